@@ -2,7 +2,7 @@
 // 1024 x 768 through the facade: one indexed draw of a static grid, a clear and a present
 // per frame. Run by hand (offscreen unless a display is asked for):
 //   build/bench/bench_gfx_gl --benchmark_min_time=3
-#include "support/GlScene.h"
+#include "GfxGlBenchScene.h"
 
 #include "BenchMain.h"
 
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -49,13 +50,9 @@ struct Vertex {
 constexpr std::uint32_t kFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 
 void BM_TexturedLitTriangles(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  testsupport::GlScene scene(kWidth, kHeight);
-  if (!scene.Ok()) {
-    state.SkipWithError(scene.Error().c_str());
-    return;
-  }
-  IDirect3DDevice9* d = scene.Device();
+  std::unique_ptr<testsupport::GlScene> scene;
+  IDirect3DDevice9* d = GfxGlBenchDevice(state, scene, kWidth, kHeight);
+  if (!d) return;
 
   // A grid filling the view, its normals tilted so that the light varies across it.
   const std::uint32_t vertexCount = (kColumns + 1) * (kRows + 1);
@@ -115,7 +112,7 @@ void BM_TexturedLitTriangles(benchmark::State& state) {
     d->EndScene();
   };
   frame();
-  if (BenchCheck(state, FrameLooksRight(scene.Read()), "drawn frame")) {
+  if (BenchCheck(state, FrameLooksRight(scene->Read()), "drawn frame")) {
     for (auto _ : state) {
       frame();
       d->Present(nullptr, nullptr, nullptr, nullptr);

@@ -565,7 +565,7 @@ void GfxGlDevice::Draw(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, std:
   if (mHeldDepthClear.held && (RenderState(D3DRS_ZENABLE) != D3DZB_FALSE || RenderState(D3DRS_STENCILENABLE)))
     ApplyHeldDepthClear();
   const GfxGlColourSurface& target = mTargets.Colour();
-  mPipeline.Prepare(*this, layout, target.width, target.height, mTargets.DepthOn(), mTextures);
+  mPipeline.Prepare(*this, layout, target.width, target.height, mTargets.DepthOn(), mTargets.AlphaIgnored(), mTextures);
   mPipeline.BindArrays(layout, vertices);
   if (indices) {
     mPipeline.FitFog(*this, vertices, stride, minIndex, maxIndex - minIndex + 1);

@@ -116,8 +116,22 @@ GLenum BlendFactor(std::uint32_t blend) {
   }
 }
 
+// A factor that reads the target's alpha, for a target whose alpha is one.
+GLenum TargetAlphaOne(GLenum factor) {
+  switch (factor) {
+    case GL_DST_ALPHA:
+      return GL_ONE;
+    case GL_ONE_MINUS_DST_ALPHA:
+    case GL_SRC_ALPHA_SATURATE:  // min(source alpha, 1 - 1)
+      return GL_ZERO;
+    default:
+      return factor;
+  }
+}
+
 // The two factors of a blend; the BOTH factors name source and destination at once.
-void BlendFactors(std::uint32_t source, std::uint32_t destination, GLenum& glSource, GLenum& glDestination) {
+void BlendFactors(std::uint32_t source, std::uint32_t destination, bool targetAlphaIgnored, GLenum& glSource,
+                  GLenum& glDestination) {
   glSource = BlendFactor(source);
   glDestination = BlendFactor(destination);
   if (source == D3DBLEND_BOTHSRCALPHA) {
@@ -126,6 +140,10 @@ void BlendFactors(std::uint32_t source, std::uint32_t destination, GLenum& glSou
   } else if (source == D3DBLEND_BOTHINVSRCALPHA) {
     glSource = GL_ONE_MINUS_SRC_ALPHA;
     glDestination = GL_SRC_ALPHA;
+  }
+  if (targetAlphaIgnored) {
+    glSource = TargetAlphaOne(glSource);
+    glDestination = TargetAlphaOne(glDestination);
   }
 }
 
@@ -447,7 +465,7 @@ void GfxGlPipeline::ForgetLights() {
 
 void GfxGlPipeline::Prepare(const GfxRecordingDevice& device, const GfxGlVertexLayout& layout,
                             std::uint32_t targetWidth, std::uint32_t targetHeight, bool targetHasDepth,
-                            GfxGlTextureResolver& textures) {
+                            bool targetAlphaIgnored, GfxGlTextureResolver& textures) {
   // What the vertex kind decides: lighting and colour sources, fog, coordinate sets.
   const std::uint32_t key = (layout.pretransformed ? 1u : 0u) | (layout.normal >= 0 ? 2u : 0u) |
                             (layout.diffuse >= 0 ? 4u : 0u) | (layout.specular >= 0 ? 8u : 0u) |
@@ -469,6 +487,10 @@ void GfxGlPipeline::Prepare(const GfxRecordingDevice& device, const GfxGlVertexL
     mDirty |= kDepth;
     mLastTargetHasDepth = targetHasDepth;
   }
+  if (targetAlphaIgnored != mLastTargetAlphaIgnored) {
+    mDirty |= kBlend;
+    mLastTargetAlphaIgnored = targetAlphaIgnored;
+  }
 
   // A texture refilled since the stages were set (or bound elsewhere) needs them set again.
   for (std::uint32_t stage = 0; stage < GFX_MAX_TEXTURE_STAGES; ++stage) {
@@ -477,7 +499,7 @@ void GfxGlPipeline::Prepare(const GfxRecordingDevice& device, const GfxGlVertexL
   if (textures.TakeTouched()) mDirty |= kStages;
 
   const bool pre = layout.pretransformed;
-  if (mDirty & kBlend) ApplyBlend(device);
+  if (mDirty & kBlend) ApplyBlend(device, targetAlphaIgnored);
   if (mDirty & kDepth) ApplyDepth(device, targetHasDepth);
   if (mDirty & kAlphaTest) ApplyAlphaTest(device);
   if (mDirty & kRaster) ApplyRaster(device);
@@ -502,15 +524,16 @@ void GfxGlPipeline::PrepareClear(const GfxRecordingDevice& device) {
   mDirty |= kBlend | kDepth | kStencil | kViewport;
 }
 
-void GfxGlPipeline::ApplyBlend(const GfxRecordingDevice& device) {
+void GfxGlPipeline::ApplyBlend(const GfxRecordingDevice& device, bool targetAlphaIgnored) {
   if (device.RenderState(D3DRS_ALPHABLENDENABLE)) {
     glEnable(GL_BLEND);
     GLenum source, destination;
-    BlendFactors(device.RenderState(D3DRS_SRCBLEND), device.RenderState(D3DRS_DESTBLEND), source, destination);
+    BlendFactors(device.RenderState(D3DRS_SRCBLEND), device.RenderState(D3DRS_DESTBLEND), targetAlphaIgnored, source,
+                 destination);
     if (device.RenderState(D3DRS_SEPARATEALPHABLENDENABLE)) {
       GLenum alphaSource, alphaDestination;
-      BlendFactors(device.RenderState(D3DRS_SRCBLENDALPHA), device.RenderState(D3DRS_DESTBLENDALPHA), alphaSource,
-                   alphaDestination);
+      BlendFactors(device.RenderState(D3DRS_SRCBLENDALPHA), device.RenderState(D3DRS_DESTBLENDALPHA),
+                   targetAlphaIgnored, alphaSource, alphaDestination);
       glBlendFuncSeparate(source, destination, alphaSource, alphaDestination);
       glBlendEquationSeparate(BlendEquation(device.RenderState(D3DRS_BLENDOP)),
                               BlendEquation(device.RenderState(D3DRS_BLENDOPALPHA)));

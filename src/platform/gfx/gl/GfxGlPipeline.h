@@ -73,9 +73,10 @@ class GfxGlPipeline {
   void ForgetLights();
 
   // Sets up everything a draw of vertices in `layout` needs, into a target of the given
-  // size with or without depth, except the vertex arrays.
+  // size with or without depth (and with alphas its blends take as one, or its own), except
+  // the vertex arrays.
   void Prepare(const GfxRecordingDevice& device, const GfxGlVertexLayout& layout, std::uint32_t targetWidth,
-               std::uint32_t targetHeight, bool targetHasDepth, GfxGlTextureResolver& textures);
+               std::uint32_t targetHeight, bool targetHasDepth, bool targetAlphaIgnored, GfxGlTextureResolver& textures);
   // Points the vertex arrays at vertices starting at `base` (client memory).
   void BindArrays(const GfxGlVertexLayout& layout, const std::uint8_t* base);
   // Turns linear fog off for a draw whose vertices (`count` from `first`) all lie nearer than
@@ -89,7 +90,7 @@ class GfxGlPipeline {
   void PrepareClear(const GfxRecordingDevice& device);
 
  private:
-  void ApplyBlend(const GfxRecordingDevice& device);
+  void ApplyBlend(const GfxRecordingDevice& device, bool targetAlphaIgnored);
   void ApplyDepth(const GfxRecordingDevice& device, bool targetHasDepth);
   void ApplyAlphaTest(const GfxRecordingDevice& device);
   void ApplyRaster(const GfxRecordingDevice& device);
@@ -115,6 +116,7 @@ class GfxGlPipeline {
   std::uint32_t mLastTargetWidth = 0;
   std::uint32_t mLastTargetHeight = 0;
   bool mLastTargetHasDepth = false;
+  bool mLastTargetAlphaIgnored = false;
   std::uint32_t mEnabledUnits = 0;  // units with a texture target enabled last time
   std::uint32_t mArrayUnits = 0;    // units with a coordinate array enabled last time
   float mFogStart = 0.0f;           // linear fog's start while it is on, else 0

@@ -29,10 +29,12 @@ bool GfxGlTargets::Create(D3DFORMAT colourFormat, std::uint32_t width, std::uint
   mColourFormat = colourFormat;
   mWidth = width;
   mHeight = height;
-  glGenRenderbuffers(1, &mColourBuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, mColourBuffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, format->internalFormat, static_cast<GLsizei>(width),
-                        static_cast<GLsizei>(height));
+  if (!MakeColourTexture()) {
+    glGenRenderbuffers(1, &mColourBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, mColourBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, format->internalFormat, static_cast<GLsizei>(width),
+                          static_cast<GLsizei>(height));
+  }
   if (depth) {
     glGenRenderbuffers(1, &mDepthBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, mDepthBuffer);
@@ -56,13 +58,52 @@ bool GfxGlTargets::Create(D3DFORMAT colourFormat, std::uint32_t width, std::uint
   return true;
 }
 
+bool GfxGlTargets::MakeColourTexture() {
+  // A window's pixels are B,G,R,A bytes (alpha or not): a back buffer laid out alike is put
+  // on the screen by a plain copy, where any other layout costs the software rasteriser a
+  // textured draw over the whole screen. OpenGL lays out a texture of unsized RGBA after the
+  // bytes it is given; sized formats it lays out as it likes.
+  if (mColourFormat != D3DFMT_X8R8G8B8 && mColourFormat != D3DFMT_A8R8G8B8) return false;
+  // Errors from before are no concern of the checks below.
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  // An X8 buffer so kept holds alphas no one asked for; a window with alpha would show them.
+  if (mColourFormat == D3DFMT_X8R8G8B8) {
+    GLint windowAlpha = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                          &windowAlpha);
+    if (glGetError() != GL_NO_ERROR || windowAlpha != 0) return false;
+  }
+  glGenTextures(1, &mColourTexture);
+  glBindTexture(GL_TEXTURE_2D, mColourTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(mWidth), static_cast<GLsizei>(mHeight), 0, GL_BGRA,
+               GL_UNSIGNED_BYTE, nullptr);
+  GLint bits[4] = {0, 0, 0, 0};
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &bits[0]);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_GREEN_SIZE, &bits[1]);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_BLUE_SIZE, &bits[2]);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &bits[3]);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (glGetError() != GL_NO_ERROR || bits[0] != 8 || bits[1] != 8 || bits[2] != 8 || bits[3] != 8) {
+    glDeleteTextures(1, &mColourTexture);
+    mColourTexture = 0;
+    return false;
+  }
+  mAlphaIgnored = mColourFormat == D3DFMT_X8R8G8B8;
+  return true;
+}
+
 void GfxGlTargets::Destroy() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteFramebuffers(1, &mDrawFramebuffer);
   glDeleteFramebuffers(1, &mSpareFramebuffer);
   glDeleteRenderbuffers(1, &mColourBuffer);
+  glDeleteTextures(1, &mColourTexture);
   glDeleteRenderbuffers(1, &mDepthBuffer);
-  mDrawFramebuffer = mSpareFramebuffer = mColourBuffer = mDepthBuffer = 0;
+  mDrawFramebuffer = mSpareFramebuffer = mColourBuffer = mColourTexture = mDepthBuffer = 0;
+  mAlphaIgnored = false;
   mAttachedOnce = false;
 }
 
@@ -71,7 +112,9 @@ void GfxGlTargets::SetColour(const GfxGlColourSurface& surface) { mColour = surf
 void GfxGlTargets::SetDepth(bool on) { mDepthOn = on; }
 
 void GfxGlTargets::Attach(std::uint32_t framebufferTarget, const GfxGlColourSurface& surface) {
-  if (surface.texture == 0) {
+  if (surface.texture == 0 && mColourTexture != 0) {
+    glFramebufferTexture2D(framebufferTarget, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mColourTexture, 0);
+  } else if (surface.texture == 0) {
     glFramebufferRenderbuffer(framebufferTarget, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColourBuffer);
   } else {
     glFramebufferTexture2D(framebufferTarget, GL_COLOR_ATTACHMENT0, surface.face, surface.texture,
@@ -109,6 +152,13 @@ bool GfxGlTargets::Read(const GfxGlColourSurface& source, D3DFORMAT format, std:
                pixels);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   const bool ok = glGetError() == GL_NO_ERROR;
+  if (ok && source.texture == 0 && mAlphaIgnored && layout->bytesPerPixel == 4) {
+    // The alphas the buffer holds are not its own: it reads as opaque.
+    for (std::uint32_t y = 0; y < height; ++y) {
+      std::uint8_t* row = pixels + std::size_t{y} * pitch;
+      for (std::uint32_t x = 0; x < width; ++x) row[x * 4 + 3] = 0xFF;
+    }
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, mDrawFramebuffer);
   return ok;
 }

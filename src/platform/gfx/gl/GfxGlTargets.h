@@ -1,8 +1,9 @@
 #pragma once
-// What the device draws into: its back buffer (a colour and a depth-stencil render buffer
-// of the size the presentation parameters ask for) or a level of a render-target texture,
-// with the automatic depth-stencil buffer or none. Everything is stored top row first, as
-// Direct3D stores it; Present turns the back buffer the right way up into the window.
+// What the device draws into: its back buffer (a colour texture, or render buffer, and a
+// depth-stencil render buffer of the size the presentation parameters ask for) or a level of
+// a render-target texture, with the automatic depth-stencil buffer or none. Everything is
+// stored top row first, as Direct3D stores it; Present turns the back buffer the right way up
+// into the window.
 
 #include "platform/gfx/GfxTypes.h"
 
@@ -37,11 +38,15 @@ class GfxGlTargets {
   void SetDepth(bool on);
   const GfxGlColourSurface& Colour() const { return mColour; }
   bool DepthOn() const { return mDepthOn && mDepthBuffer != 0; }
+  // True while the bound colour surface is an X8 back buffer kept with an alpha channel:
+  // what its alphas hold is not its own, and a blend must take them as one.
+  bool AlphaIgnored() const { return mAlphaIgnored && mColour.texture == 0; }
   // Binds the frame buffer to draw into, attaching what changed.
   void Bind();
 
   // Copies a colour surface into memory in a Direct3D format (top row first, rows `pitch`
-  // bytes apart). False when the format cannot be read or the sizes differ.
+  // bytes apart; an X8 back buffer opaque). False when the format cannot be read or the sizes
+  // differ.
   bool Read(const GfxGlColourSurface& source, D3DFORMAT format, std::uint8_t* pixels, std::uint32_t pitch,
             std::uint32_t width, std::uint32_t height);
   // Fills a rectangle of a colour surface (all of it for null) with one colour.
@@ -51,11 +56,16 @@ class GfxGlTargets {
 
  private:
   void Attach(std::uint32_t framebufferTarget, const GfxGlColourSurface& surface);
+  // The back buffer's colour as a texture laid out as the window is; false (and nothing
+  // made) when its format or OpenGL does not allow it, and a render buffer holds it.
+  bool MakeColourTexture();
 
   D3DFORMAT mColourFormat = D3DFMT_UNKNOWN;
   std::uint32_t mWidth = 0;
   std::uint32_t mHeight = 0;
-  std::uint32_t mColourBuffer = 0;
+  std::uint32_t mColourBuffer = 0;   // the back buffer's colour, as a render buffer
+  std::uint32_t mColourTexture = 0;  // or as a texture
+  bool mAlphaIgnored = false;        // an X8 back buffer in a texture with alpha
   std::uint32_t mDepthBuffer = 0;
   std::uint32_t mDepthAttachment = 0;  // GL_DEPTH_ATTACHMENT or GL_DEPTH_STENCIL_ATTACHMENT
   std::uint32_t mDrawFramebuffer = 0;

@@ -3,6 +3,7 @@
 #include "support/ColourNear.h"
 #include "support/GlScene.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -721,6 +722,45 @@ TEST_F(GlRules, RenderTargetTexturesKeepTheirRowsTheRightWayUp) {
   back->Release();
   EXPECT_EQ(At(7, 7), 0xFFFFFFFFu);
   EXPECT_EQ(At(6, 7), 0xFF000000u);
+}
+
+// An X8 back buffer's alpha reads as one whatever a clear or a draw gives it, and the window
+// shows the back buffer the right way up.
+TEST_F(GlRules, TheWindowShowsTheBackBufferUprightItsX8AlphaOne) {
+  FlatScene(d);
+  ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00204060u, 1.0f, 0), D3D_OK);
+  ShowOnly(d, D3DTA_DIFFUSE);
+  // Blended by the target's alpha, a draw leaves the target as it was where that alpha is one.
+  const auto keepByTargetAlpha = [&](float x1, float y1, float x2, float y2, D3DCOLOR colour) {
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_INVDESTALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTALPHA);
+    ScreenQuad(d, x1, y1, x2, y2, colour);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+  };
+  keepByTargetAlpha(0, 0, 8, 4, 0xFFFF0000u);
+  EXPECT_EQ(At(0, 0), 0xFF204060u);
+  ScreenQuad(d, 0, 4, 4, 8, 0x00FF0000u);
+  keepByTargetAlpha(0, 4, 8, 8, 0xFF00FF00u);
+  EXPECT_EQ(At(0, 7), 0xFFFF0000u);
+  EXPECT_EQ(At(7, 7), 0xFF204060u);
+
+  const std::vector<std::uint32_t> back = sScene->Read();
+  ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  GLint bound = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  std::vector<std::uint32_t> window(std::size_t{kSize} * kSize);
+  glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_BYTE, window.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
+  // The window's rows run bottom up.
+  for (std::uint32_t y = 0; y < kSize; ++y) {
+    for (std::uint32_t x = 0; x < kSize; ++x) {
+      SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+      EXPECT_EQ(window[std::size_t{kSize - 1 - y} * kSize + x] | 0xFF000000u, back[std::size_t{y} * kSize + x]);
+    }
+  }
 }
 
 // A texture target's colour is cleared rectangle by rectangle, each cut to the viewport, rows
