@@ -174,8 +174,8 @@ struct CAStar::TGridView {
 
   // Read for every step the searches try: inline, with the fill (rare once a search has
   // spread) out of the way.
-  __attribute__((always_inline)) std::uint32_t Cell(std::uint32_t index) const {
-    if (((costMap[index] >> 8) & 0xFF) != generation) [[unlikely]] Fill(index);
+  __attribute__((always_inline)) std::uint32_t Cell(std::size_t index) const {
+    if (((costMap[index] >> 8) & 0xFF) != generation) [[unlikely]] Fill(static_cast<std::uint32_t>(index));
     return costMap[index];
   }
   __attribute__((noinline, cold)) void Fill(std::uint32_t index) const { source->FillCostCell(index); }
@@ -187,12 +187,13 @@ CAStar::TGridView CAStar::View() const {
   return view;
 }
 
-// Calls visit(neighbour, direction, cost, x, y) for each step out of the node at (x, y) that
-// stays on the grid and is not blocked, in the order of the directions, except to neighbours
-// that pass(neighbour) passes over before their cell is read; the directions are unrolled, so
-// each step's offsets and edge bits are constants. Filling a cell changes only that cell, so
-// the generation stays as the view took it. The node's own cell is current: a search opens
-// only the start, whose cell it reads first, and cells a step was priced into.
+// Calls visit(neighbour, offset, direction, cost, x, y) for each step out of the node at (x, y)
+// that stays on the grid and is not blocked, in the order of the directions, except to
+// neighbours that pass(offset) passes over before their cell is read (offset: the neighbour's
+// index less the node's); the directions are unrolled, so each step's offsets and edge bits
+// are constants. Filling a cell changes only that cell, so the generation stays as the view
+// took it. The node's own cell is current: a search opens only the start, whose cell it reads
+// first, and cells a step was priced into.
 template <typename Pass, typename Visit>
 __attribute__((always_inline)) inline void CAStar::ForEachStep(const TGridView& view, std::uint32_t index, std::int32_t x, std::int32_t y,
                                 std::uint32_t costlier, std::uint32_t diagonal, Pass&& pass, Visit&& visit) {
@@ -224,10 +225,11 @@ __attribute__((always_inline)) inline void CAStar::EachStep(const TGridView& vie
     } else if constexpr (kEdge && kDirY[d] > 0) {
       if (ny >= view.height) return;
     }
-    const std::uint32_t next = static_cast<std::uint32_t>(static_cast<std::int32_t>(index) + view.offset[d]);
-    if (pass(next)) return;
+    const std::ptrdiff_t offset = view.offset[d];
+    const std::size_t next = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(index) + offset);
+    if (pass(offset)) return;
     std::uint32_t cost;
-    if (StepCost(cell, view.Cell(next), d, costlier, diagonal, cost)) visit(next, d, cost, nx, ny);
+    if (StepCost(cell, view.Cell(next), d, costlier, diagonal, cost)) visit(next, offset, d, cost, nx, ny);
   };
   [&]<int... d>(std::integer_sequence<int, d...>) __attribute__((always_inline)) {
     (step.template operator()<d>(), ...);
@@ -277,14 +279,17 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
     // before its cell is read. Its cell is current anyway: the step that reached it read it.
     const std::int64_t reach =
         g0 <= INT32_MAX - kDearestSearchStep ? static_cast<std::int64_t>(g0) + least : INT64_MIN;
-    ForEachStep(view, index, nodes[index].x, nodes[index].y, kSearchCostlier, kSearchDiagonal,
-                [&](std::uint32_t n) __attribute__((always_inline)) {
-                  const TAStarNode& next = nodes[n];
+    // Neighbours by their offset from here: one add to the node's address, not a scaling of
+    // the neighbour's index for each.
+    TAStarNode* const here = nodes + index;
+    ForEachStep(view, index, here->x, here->y, kSearchCostlier, kSearchDiagonal,
+                [&](std::ptrdiff_t offset) __attribute__((always_inline)) {
+                  const TAStarNode& next = here[offset];
                   return (next.reachedMark == stamp) & (next.g <= reach);
                 },
-                [&](std::uint32_t n, int d, std::uint32_t cost, std::int32_t nx, std::int32_t ny) __attribute__((always_inline)) {
+                [&](std::size_t n, std::ptrdiff_t offset, int d, std::uint32_t cost, std::int32_t nx, std::int32_t ny) __attribute__((always_inline)) {
                   const std::int32_t g = AddWrapped(g0, cost);
-                  TAStarNode& next = nodes[n];
+                  TAStarNode& next = here[offset];
                   // One branch, not two: whether a neighbour is passed over is a coin toss at
                   // the edge of the search, which the branch predictor loses.
                   if ((next.reachedMark == stamp) & (next.g <= g)) return;
@@ -296,9 +301,9 @@ bool CAStar::FindPath(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
                   const std::int32_t f = AddWrapped(Low24(g), heuristic[(hx * hx + hy * hy) & 0xFFFFu]);
                   next.f = f;
                   if (next.openMark == stamp) {
-                    open.DecreaseKey(n, f);
+                    open.DecreaseKey(static_cast<std::uint32_t>(n), f);
                   } else {
-                    open.Push(n, f);
+                    open.Push(static_cast<std::uint32_t>(n), f);
                     next.openMark = stamp;
                     next.reachedMark = stamp;
                   }
@@ -364,12 +369,12 @@ void CAStar::FillCostsFrom(std::int32_t x, std::int32_t y) {
     nodes[index].openMark = 0;
     const std::int32_t f0 = nodes[index].f;
     ForEachStep(view, index, nodes[index].x, nodes[index].y, kFloodCostlier, kFloodDiagonal,
-                [](std::uint32_t) { return false; }, [&](std::uint32_t n, int, std::uint32_t cost, std::int32_t, std::int32_t) {
+                [](std::ptrdiff_t) { return false; }, [&](std::size_t n, std::ptrdiff_t, int, std::uint32_t cost, std::int32_t, std::int32_t) {
                   if ((nodes[n].reachedMark == stamp) & (nodes[n].openMark != stamp)) return;
                   const std::int32_t v = AddWrapped(f0, cost);
                   if (v >= nodes[n].f) return;
                   nodes[n].f = v;
-                  OpenOrRaise(n, v);
+                  OpenOrRaise(static_cast<std::uint32_t>(n), v);
                 });
   }
 }

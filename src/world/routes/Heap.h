@@ -28,11 +28,14 @@ class CHeap {
   std::uint32_t Count() const { return mN; }
 
  private:
-  // Each element carries its node's key, so ordering never reads the node grid.
+  // Each element carries its node's key, so ordering never reads the node grid. The key is
+  // kept unsigned, f with its sign bit flipped (the same order): the sift's choice of child is
+  // then a compare and an add with carry, on the chain of loads every level waits for.
   struct alignas(8) TEntry {
-    std::int32_t f;
+    std::uint32_t key;
     std::uint32_t node;
   };
+  static std::uint32_t Key(std::int32_t f) { return static_cast<std::uint32_t>(f) ^ 0x80000000u; }
   void MoveUp(std::uint32_t i, TEntry entry);
 
   // 1-based; slot 0 unused. Where a node sits is not kept: every element a push or a pop
@@ -53,7 +56,7 @@ inline void CHeap::MoveUp(std::uint32_t i, TEntry entry) {
   TEntry* const a = mA.data();
   while (i > 1) {
     const TEntry parent = a[i >> 1];
-    if (parent.f < entry.f) break;
+    if (parent.key < entry.key) break;
     a[i] = parent;
     i >>= 1;
   }
@@ -63,7 +66,7 @@ inline void CHeap::MoveUp(std::uint32_t i, TEntry entry) {
 inline void CHeap::Push(std::uint32_t node, std::int32_t f) {
   ++mN;
   KASSERT(mN <= mSizeMax);
-  MoveUp(mN, TEntry{f, node});
+  MoveUp(mN, TEntry{Key(f), node});
 }
 
 inline std::uint32_t CHeap::Pop() {
@@ -78,15 +81,15 @@ inline std::uint32_t CHeap::Pop() {
   // coin toss the branch predictor loses half the time, so it is taken as a value. a[n + 1] is
   // inside the array (it holds sizeMax + 1 entries) and no longer in the heap: given the
   // highest key, it is never the smaller child.
-  a[n + 1].f = INT32_MAX;
+  a[n + 1].key = UINT32_MAX;
   // Positions as machine words: no widening on every level.
   std::size_t place = 1;
   // Each element moves as one word, its key the low half.
   static_assert(std::endian::native == std::endian::little);
   for (std::size_t child = 2; child <= n; child = place << 1) {
-    child += static_cast<std::size_t>(a[child + 1].f < a[child].f);
+    child += static_cast<std::size_t>(a[child + 1].key < a[child].key);
     const auto moved = std::bit_cast<std::uint64_t>(a[child]);
-    if (last.f < static_cast<std::int32_t>(static_cast<std::uint32_t>(moved))) break;
+    if (last.key < static_cast<std::uint32_t>(moved)) break;
     a[place] = std::bit_cast<TEntry>(moved);
     place = child;
   }
@@ -105,5 +108,5 @@ inline void CHeap::DecreaseKey(std::uint32_t node, std::int32_t f) {
   // f only keeps the low 24 bits of g, so a cheaper way can carry a higher key. The element
   // then stays where it is, above children it no longer beats: the order nodes leave the heap
   // in decides which route a search returns, and every machine must take that same order.
-  MoveUp(slot, TEntry{f, node});
+  MoveUp(slot, TEntry{Key(f), node});
 }

@@ -59,6 +59,27 @@ TEST(HeapTest, EqualKeysFollowTheHeapsTieRules) {
   EXPECT_EQ(heap.Pop(), 0u);
 }
 
+TEST(HeapTest, KeysLeaveInSignedOrderAcrossTheWholeRange) {
+  // Keys are f as the searches make it: negative where g wraps its 24 bits, and anywhere in
+  // 32 bits in the flood, whose costs wrap.
+  const std::vector<std::int32_t> keys = {3, -1, INT32_MIN, 0, INT32_MAX, -(1 << 23), 7, INT32_MAX - 1, -2, 1 << 23};
+  CHeap heap;
+  heap.Alloc(static_cast<std::uint32_t>(keys.size()));
+  for (std::uint32_t node = 0; node < keys.size(); ++node) heap.Push(node, keys[node]);
+  // The smallest key comes first even when it was lowered from the largest.
+  heap.DecreaseKey(4, INT32_MIN + 1);
+  std::vector<std::int32_t> popped;
+  std::vector<std::uint32_t> first;
+  while (!heap.IsEmpty()) {
+    const std::uint32_t node = heap.Pop();
+    if (first.size() < 2) first.push_back(node);
+    popped.push_back(node == 4 ? INT32_MIN + 1 : keys[node]);
+  }
+  EXPECT_EQ(first, (std::vector<std::uint32_t>{2, 4}));
+  EXPECT_TRUE(std::is_sorted(popped.begin(), popped.end()));
+  EXPECT_EQ(popped.size(), keys.size());
+}
+
 // After pops the array still holds, past the heap's end, elements no longer in it: a falling
 // key lifts the node's live element, and a node taken out is left alone.
 TEST(HeapTest, AFallingKeyAfterPopsLiftsTheNodesLiveElement) {
