@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A seed on which the Valdorans take the Crossing when the computer plays both sides.
-constexpr uint32_t kCrossingWonSeed = 4;
+constexpr uint32_t kCrossingWonSeed = 2;
 // Frames the Crossing may take before the test gives up on it.
 constexpr int kBattleFrames = 60000;
 
