@@ -279,6 +279,7 @@ class CPassProbe final : public CBattleFramePasses {
   void ResetFrameLighting() override { mPasses.ResetFrameLighting(); }
   void DrawMapObjects() override { Probe("map objects (+shadows)", [&] { mPasses.DrawMapObjects(); }); }
   void ApplyFog(const TBattleFogInput& fog) override { mPasses.ApplyFog(fog); }
+  void KeepSceneOffCoveredBand() override { mPasses.KeepSceneOffCoveredBand(); }
   void DrawUnits() override { Probe("units", [&] { mPasses.DrawUnits(); }); }
   void DrawScene() override { Probe(kSceneCasterDraw, [&] { mPasses.DrawScene(); }); }
   void DrawSpriteEffects() override { Probe("sprite effects", [&] { mPasses.DrawSpriteEffects(); }); }

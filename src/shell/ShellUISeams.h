@@ -65,6 +65,7 @@ class CShellUITextures final : public CUITextures {
     mEngine.FillSquareTexture(handle, pixels, width, height);
   }
   void ReleaseSquareTexture(uint32_t handle) override { mEngine.ReleaseSquareTexture(handle); }
+  bool IsOpaque(uint32_t handle) override { return mEngine.IsOpaque(handle); }
   bool HasCursorArt() const { return mCursorArt; }
 
  private:

@@ -15,6 +15,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,9 @@ class CRecordingUITextures : public CUITextures {
   std::vector<std::string> requests;
   std::map<std::string, uint32_t> handles;
   std::map<std::string, std::pair<int32_t, int32_t>> sizes;
+  // The handles whose textures are wholly opaque.
+  std::set<uint32_t> opaque;
+  bool IsOpaque(uint32_t handle) override { return opaque.count(handle) != 0; }
 
   // Images by "folder/name"; any other is 64 x 64 transparent black pixels, or none with
   // `onlyListedImages`. Square textures keep what was last written into them.

@@ -7,6 +7,7 @@
 #include "kernel/diagnostics/KernelReport.h"
 #include "script/ScriptProfiler.h"
 #include "support/UIDriver.h"
+#include "ui/widgets/UIText.h"
 
 #include <gtest/gtest.h>
 
@@ -443,6 +444,62 @@ TEST_F(UIFrame, TextIsMovedToFitAndShadowedThroughTheRenderer) {
   // No shadow colour: one text.
   ui.Manager().DrawTextEx(u"x", rect, 0, 0, 0xFFFFFFFF, 0, 1.0f);
   EXPECT_EQ(ui.renderer.texts.size(), drawn + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The band along the screen's bottom that the shown screens cover from side to side with opaque
+// backgrounds: what the battle scene need not draw under them.
+TEST(UIOpaqueBand, FullWidthOpaqueBackgroundsFromTheBottomUpMakeTheBand) {
+  struct TBar {
+    KernelRect rect;
+    bool opaqueTexture = true;
+    int32_t alpha = 255;
+    bool visible = true;
+  };
+  struct {
+    const char* name;
+    std::vector<TBar> bars;
+    int32_t edge;
+    bool clipTo700 = false;
+    bool screenShown = true;
+  } cases[] = {
+      {"the order bar", {{{0, 688, 1024, 768}}}, 688},
+      {"a texture with see-through texels", {{{0, 688, 1024, 768}, false}}, 768},
+      {"faded", {{{0, 688, 1024, 768}, true, 254}}, 768},
+      {"hidden", {{{0, 688, 1024, 768}, true, 255, false}}, 768},
+      {"short of the right edge", {{{0, 688, 1000, 768}}}, 768},
+      {"off the bottom edge", {{{0, 600, 1024, 700}}}, 768},
+      {"stacked, overlapping", {{{0, 688, 1024, 768}}, {{0, 600, 1024, 690}}}, 600},
+      {"stacked, touching, listed top first", {{{0, 600, 1024, 688}}, {{0, 688, 1024, 768}}}, 600},
+      {"a gap above the lower", {{{0, 688, 1024, 768}}, {{0, 600, 1024, 680}}}, 688},
+      {"cut by a clipping parent", {{{0, 600, 1024, 768}}}, 700, true},
+      {"on a screen not shown", {{{0, 688, 1024, 768}}}, 768, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CUIDriver ui;
+    CUIObject* root = ui.Screen("Battle", 0);
+    CUIObject* parent = root;
+    if (c.clipTo700) {
+      parent = ui.Add("Clip", root, {0, 700, 1024, 768});
+      parent->mStyle = UI_STYLE_CLIPPING;
+    }
+    int n = 0;
+    for (const TBar& bar : c.bars) {
+      const std::string name = "Bar" + std::to_string(n++);
+      auto* text = ui.Widget<CUIText>(name.c_str(), parent, bar.rect);
+      const std::string file = bar.opaqueTexture ? "WINDOW.TGA" : "GLASS.TGA";
+      text->SetBackground(file.c_str(), true);
+      if (bar.opaqueTexture) ui.textures.opaque.insert(text->mBackground.handle);
+      text->mAlpha = bar.alpha;
+      text->SetVisible(bar.visible, false);
+    }
+    if (c.screenShown) ui.Show("Battle");
+    EXPECT_EQ(ui.Manager().OpaqueBottomEdge(), c.edge);
+  }
 }
 
 }  // namespace

@@ -358,7 +358,22 @@ void CBattleEnginePasses::DrawWeather() {
   if (mWeather) mWeather->Render();
 }
 
+void CBattleEnginePasses::KeepSceneOffCoveredBand() {
+  CMDevice* device = CMDevice::GetSystemDevice();
+  CUIManager* ui = GetUIManager();
+  if (!device || !ui) return;
+  const std::int32_t edge = ui->OpaqueBottomEdge();
+  if (edge >= ui->GetScreenHeight()) return;
+  const D3DRECT open{0, 0, ui->GetScreenWidth(), edge};
+  device->SetScissor(&open);
+  mSceneScissored = true;
+}
+
 void CBattleEnginePasses::RestoreView() {
+  if (mSceneScissored) {
+    if (CMDevice* device = CMDevice::GetSystemDevice()) device->SetScissor(nullptr);
+    mSceneScissored = false;
+  }
   gCurrentRenderer = mSavedRenderer;
   gFrameDevice = mSavedDevice;
   gCurrentCamera = mSavedCamera;

@@ -128,6 +128,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   // shadows).
   void DrawMapObjects() override;
   void ApplyFog(const TBattleFogInput& fog) override;
+  void KeepSceneOffCoveredBand() override;
   // The men of every unit, their fire lines and the editor's labels.
   void DrawUnits() override;
   void DrawScene() override;
@@ -201,6 +202,7 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   std::uint32_t mFrameCounter = 0;
   std::uint32_t mForceBackground = 0;
   // The engine's current-camera globals as they were before the frame.
+  bool mSceneScissored = false;
   CMRenderer* mSavedRenderer = nullptr;
   CMDevice* mSavedDevice = nullptr;
   CMCamera* mSavedCamera = nullptr;

@@ -76,6 +76,7 @@ bool CBattleFrame::Run(const TBattleFrameState& state, CBattleFramePasses& passe
   fog.editor = state.editor || state.editorPreview;
   passes.ApplyFog(fog);
 
+  passes.KeepSceneOffCoveredBand();
   passes.DrawUnits();
   passes.DrawScene();
   passes.DrawSpriteEffects();

@@ -26,6 +26,10 @@ class CBattleFramePasses {
   virtual void DrawMapObjects() = 0;
   // The frame's fog from the camera and the scenario, then the scenario's lights.
   virtual void ApplyFog(const TBattleFogInput& fog) = 0;
+  // The scene keeps off the band along the bottom of the screen that the interface covers with
+  // opaque pixels (RestoreView lifts the limit): the software rasteriser has nothing to draw
+  // there that would be seen.
+  virtual void KeepSceneOffCoveredBand() = 0;
   virtual void DrawUnits() = 0;
   virtual void DrawScene() = 0;
   // The sprite effects, then the effect markers.

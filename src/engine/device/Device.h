@@ -234,6 +234,10 @@ class CMDevice {
   void SetStageTexture(std::uint32_t stage, CMTexture* texture);
   void SetViewport(const D3DVIEWPORT9& viewport);
   const D3DVIEWPORT9& GetViewport() const { return mViewport; }
+  // Draws and clears keep to `rect` (null: no limit) until the next call. A new render target
+  // takes the whole of itself; a pass that puts the old target back calls RestoreScissor.
+  void SetScissor(const D3DRECT* rect);
+  void RestoreScissor();
   void SetTransform(D3DTRANSFORMSTATETYPE kind, const CMMatrix& matrix);
   void Clear(std::uint32_t flags, D3DCOLOR colour, float z, std::uint32_t stencil);
   void LightEnable(std::uint32_t index, bool on);
@@ -297,6 +301,8 @@ class CMDevice {
   CMTexture* mLastTexture = nullptr;
   std::uint32_t mChanges = 0;  // wraps; only compared for equality
   D3DVIEWPORT9 mViewport{};
+  D3DRECT mScissor{};
+  bool mScissorOn = false;
   std::uint32_t mMaxTextureWidth = 0;
   std::uint32_t mMaxTextureHeight = 0;
   std::uint32_t mPixelShaderVersion = 0;

@@ -173,6 +173,18 @@ void CMDevice::SetViewport(const D3DVIEWPORT9& viewport) {
   if (mD3DDevice) mD3DDevice->SetViewport(&mViewport);
 }
 
+void CMDevice::SetScissor(const D3DRECT* rect) {
+  mScissorOn = rect != nullptr;
+  if (rect) mScissor = *rect;
+  RestoreScissor();
+}
+
+void CMDevice::RestoreScissor() {
+  if (!mD3DDevice) return;
+  if (mScissorOn) mD3DDevice->SetScissorRect(&mScissor);
+  SetRenderState(D3DRS_SCISSORTESTENABLE, mScissorOn ? 1u : 0u);
+}
+
 void CMDevice::SetTransform(D3DTRANSFORMSTATETYPE kind, const CMMatrix& matrix) {
   static_assert(sizeof(D3DMATRIX) == sizeof(matrix.m));
   D3DMATRIX d3dMatrix;

@@ -204,8 +204,10 @@ void CMGroundShadows::EndPass() {
   d3d->SetDepthStencilSurface(mKeptDepth);
   Release(mKeptTarget);
   Release(mKeptDepth);
-  // A new target resets the viewport to the whole of it: the frame's own comes back.
+  // A new target resets the viewport and the scissor to the whole of it: the frame's own come
+  // back.
   mDevice.SetViewport(mDevice.GetViewport());
+  mDevice.RestoreScissor();
   mDevice.SetTransform(D3DTS_WORLD, CMMatrix());
   if (mCamera) {
     mDevice.SetTransform(D3DTS_VIEW, mCamera->mView);

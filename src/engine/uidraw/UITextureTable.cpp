@@ -34,6 +34,7 @@ void CMUITextureTable::OnTextureRemoved(const CMTexture* texture) {
   if (!gInstalledTable) return;
   for (TEntry& entry : gInstalledTable->mEntries) {
     if (entry.texture == texture && !entry.owned) entry.texture = nullptr;
+    if (entry.opaqueChecked == texture) entry.opaqueChecked = nullptr;
   }
 }
 
@@ -122,6 +123,7 @@ void CMUITextureTable::FillSquareTexture(uint32_t handle, const uint32_t* pixels
   const auto columns = static_cast<uint32_t>(width) < texture->mWidth ? static_cast<uint32_t>(width) : texture->mWidth;
   D3DLOCKED_RECT locked{};
   if (!device->LockTexture(texture, &locked, false)) return;
+  mEntries[handle - 1].opaqueChecked = nullptr;
   // A8R8G8B8 holds 0xAARRGGBB words as they are.
   for (uint32_t row = 0; row < rows; ++row) {
     auto* out = static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(locked.Pitch) * row;
@@ -138,6 +140,47 @@ void CMUITextureTable::ReleaseSquareTexture(uint32_t handle) {
   entry.texture->Release();
   delete entry.texture;
   entry.texture = nullptr;
+  entry.opaqueChecked = nullptr;
+}
+
+bool CMUITextureTable::IsOpaque(uint32_t handle) {
+  CMTexture* texture = Resolve(handle);
+  if (!texture || !texture->mD3DTexture) return false;
+  TEntry& entry = mEntries[handle - 1];
+  if (entry.opaqueChecked == texture) return entry.opaque;
+  D3DSURFACE_DESC desc{};
+  bool opaque = false;
+  if (GfxSucceeded(texture->mD3DTexture->GetLevelDesc(0, &desc))) {
+    switch (desc.Format) {
+      case D3DFMT_X8R8G8B8:
+      case D3DFMT_R8G8B8:
+      case D3DFMT_R5G6B5:
+      case D3DFMT_X1R5G5B5:
+        opaque = true;
+        break;
+      case D3DFMT_A8R8G8B8: {
+        D3DLOCKED_RECT locked{};
+        if (GfxFailed(texture->mD3DTexture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) break;
+        opaque = true;
+        for (uint32_t row = 0; row < desc.Height && opaque; ++row) {
+          const auto* pixel = static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(locked.Pitch) * row;
+          for (uint32_t column = 0; column < desc.Width; ++column, pixel += 4) {
+            if (pixel[3] != 0xFF) {
+              opaque = false;
+              break;
+            }
+          }
+        }
+        texture->mD3DTexture->UnlockRect(0);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  entry.opaqueChecked = texture;
+  entry.opaque = opaque;
+  return opaque;
 }
 
 CMTexture* CreateMissingTexture(const char* path) {

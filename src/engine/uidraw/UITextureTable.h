@@ -32,6 +32,8 @@ class CMUITextureTable : public CUITextures {
   uint32_t CreateSquareTexture(int32_t side) override;
   void FillSquareTexture(uint32_t handle, const uint32_t* pixels, int32_t width, int32_t height) override;
   void ReleaseSquareTexture(uint32_t handle) override;
+  // Read from the texture's first level once, and again after the texture changed.
+  bool IsOpaque(uint32_t handle) override;
   // The engine's table behind the UI's textures, past any filter in front of it; null when
   // the UI's handles are not the engine's.
   static CMUITextureTable* Behind(CUITextures& textures) {
@@ -44,6 +46,8 @@ class CMUITextureTable : public CUITextures {
     std::string name;
     CMTexture* texture = nullptr;
     bool owned = false;
+    const CMTexture* opaqueChecked = nullptr;  // the texture `opaque` was read from
+    bool opaque = false;
   };
   static void OnTextureRemoved(const CMTexture* texture);
 

@@ -128,6 +128,9 @@ class IDirect3DDevice9 : public GfxUnknown {
   virtual HRESULT ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, D3DCOLOR colour) = 0;
 
   virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
+  // The rectangle draws and clears keep to while D3DRS_SCISSORTESTENABLE is on (right and
+  // bottom excluded). A new render target resets it to the whole of that target.
+  virtual HRESULT SetScissorRect(const D3DRECT* rect) = 0;
   virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* matrix) = 0;
   virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) = 0;
   virtual HRESULT SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) = 0;

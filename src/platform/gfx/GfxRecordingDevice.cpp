@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -257,6 +258,7 @@ void GfxRecordingDevice::SetDefaultState() {
     height = Config().windowHeight;
   }
   mViewport = {0, 0, width, height, 0.0f, 1.0f};
+  mScissor = {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
   mBackWidth = width;
   mBackHeight = height;
   mBackFormat = mParams.BackBufferFormat != D3DFMT_UNKNOWN ? mParams.BackBufferFormat : Config().displayMode.Format;
@@ -406,10 +408,11 @@ HRESULT GfxRecordingDevice::SetRenderTarget(std::uint32_t index, IDirect3DSurfac
   } else {
     return D3DERR_INVALIDCALL;
   }
-  // As in Direct3D, a new target resets the viewport to the whole of it.
+  // As in Direct3D, a new target resets the viewport and the scissor to the whole of it.
   D3DSURFACE_DESC desc{};
   surface->GetDesc(&desc);
   mViewport = {0, 0, desc.Width, desc.Height, 0.0f, 1.0f};
+  mScissor = {0, 0, static_cast<std::int32_t>(desc.Width), static_cast<std::int32_t>(desc.Height)};
   return D3D_OK;
 }
 
@@ -521,6 +524,31 @@ HRESULT GfxRecordingDevice::SetViewport(const D3DVIEWPORT9* viewport) {
     Log(GfxFormatLine("SetViewport(%u, %u, %u, %u, %g, %g)", viewport->X, viewport->Y, viewport->Width,
                       viewport->Height, static_cast<double>(viewport->MinZ), static_cast<double>(viewport->MaxZ)));
   mViewport = *viewport;
+  return D3D_OK;
+}
+
+D3DRECT GfxRecordingDevice::DrawnArea() const {
+  const std::int64_t x = mViewport.X, y = mViewport.Y;
+  std::int64_t area[4] = {x, y, x + mViewport.Width, y + mViewport.Height};
+  if (RenderState(D3DRS_SCISSORTESTENABLE)) {
+    area[0] = std::max<std::int64_t>(area[0], mScissor.x1);
+    area[1] = std::max<std::int64_t>(area[1], mScissor.y1);
+    area[2] = std::max(area[0], std::min<std::int64_t>(area[2], mScissor.x2));
+    area[3] = std::max(area[1], std::min<std::int64_t>(area[3], mScissor.y2));
+  }
+  const auto clamp = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(v, std::numeric_limits<std::int32_t>::max()));
+  };
+  return {clamp(area[0]), clamp(area[1]), clamp(area[2]), clamp(area[3])};
+}
+
+HRESULT GfxRecordingDevice::SetScissorRect(const D3DRECT* rect) {
+  if (!rect || rect->x1 < 0 || rect->y1 < 0 || rect->x2 < rect->x1 || rect->y2 < rect->y1) {
+    Log("SetScissorRect(invalid)");
+    return D3DERR_INVALIDCALL;
+  }
+  if (mBackend.Logging()) Log(GfxFormatLine("SetScissorRect(%d, %d, %d, %d)", rect->x1, rect->y1, rect->x2, rect->y2));
+  mScissor = *rect;
   return D3D_OK;
 }
 

@@ -62,6 +62,7 @@ class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
   HRESULT ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, D3DCOLOR colour) override;
 
   HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+  HRESULT SetScissorRect(const D3DRECT* rect) override;
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* matrix) override;
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) override;
   HRESULT SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) override;
@@ -105,6 +106,9 @@ class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
   IDirect3DBaseTexture9* Texture(std::uint32_t stage) const;
   D3DMATRIX Transform(D3DTRANSFORMSTATETYPE kind) const;  // identity until set
   const D3DVIEWPORT9& Viewport() const { return mViewport; }
+  const D3DRECT& ScissorRect() const { return mScissor; }
+  // Where draws and clears land: the viewport, cut to the scissor rectangle while it is on.
+  D3DRECT DrawnArea() const;
   const D3DMATERIAL9& Material() const { return mMaterial; }
   D3DLIGHT9 Light(std::uint32_t index) const;
   bool LightEnabled(std::uint32_t index) const;
@@ -174,6 +178,7 @@ class GfxRecordingDevice : public GfxRefCounted<IDirect3DDevice9> {
   IDirect3DBaseTexture9* mTextures[GFX_MAX_SAMPLERS] = {};
   std::map<std::uint32_t, D3DMATRIX> mTransforms;
   D3DVIEWPORT9 mViewport{};
+  D3DRECT mScissor{};
   D3DMATERIAL9 mMaterial{};
   std::map<std::uint32_t, D3DLIGHT9> mLights;
   std::map<std::uint32_t, bool> mLightEnabled;

@@ -149,7 +149,8 @@ HRESULT GfxRecordingImageLevels::Describe(std::uint32_t level, std::uint32_t usa
   return D3D_OK;
 }
 
-HRESULT GfxRecordingImageLevels::Lock(std::uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect) {
+HRESULT GfxRecordingImageLevels::Lock(std::uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect,
+                                      std::uint32_t flags) {
   if (!locked || level >= mLevels.size()) return D3DERR_INVALIDCALL;
   locked->pBits = nullptr;
   locked->Pitch = 0;
@@ -170,6 +171,7 @@ HRESULT GfxRecordingImageLevels::Lock(std::uint32_t level, D3DLOCKED_RECT* locke
     }
   }
   l.locked = true;
+  l.readOnly = (flags & D3DLOCK_READONLY) != 0;
   locked->pBits = l.bytes.data() + offset;
   locked->Pitch = static_cast<std::int32_t>(l.pitch);
   return D3D_OK;
@@ -178,7 +180,7 @@ HRESULT GfxRecordingImageLevels::Lock(std::uint32_t level, D3DLOCKED_RECT* locke
 HRESULT GfxRecordingImageLevels::Unlock(std::uint32_t level) {
   if (level >= mLevels.size() || !mLevels[level].locked) return D3DERR_INVALIDCALL;
   mLevels[level].locked = false;
-  ++mGeneration;
+  if (!mLevels[level].readOnly) ++mGeneration;
   return D3D_OK;
 }
 
@@ -210,7 +212,7 @@ HRESULT GfxRecordingTexture::LockRect(std::uint32_t level, D3DLOCKED_RECT* locke
     if (locked) *locked = {0, nullptr};
     return D3DERR_INVALIDCALL;
   }
-  return mLevels.Lock(level, locked, rect);
+  return mLevels.Lock(level, locked, rect, flags);
 }
 
 HRESULT GfxRecordingTexture::UnlockRect(std::uint32_t level) {
@@ -260,7 +262,7 @@ HRESULT GfxRecordingCubeTexture::LockRect(D3DCUBEMAP_FACES face, std::uint32_t l
   if (locked) *locked = {0, nullptr};
   if (!Usable() || face >= FACES) return D3DERR_INVALIDCALL;
   if (mPool == D3DPOOL_DEFAULT && !(mUsage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
-  return mFaces[face].Lock(level, locked, rect);
+  return mFaces[face].Lock(level, locked, rect, flags);
 }
 
 HRESULT GfxRecordingCubeTexture::UnlockRect(D3DCUBEMAP_FACES face, std::uint32_t level) {
@@ -289,7 +291,7 @@ HRESULT GfxRecordingSurface::LockRect(D3DLOCKED_RECT* locked, const D3DRECT* rec
     if (locked) *locked = {0, nullptr};
     return D3DERR_INVALIDCALL;
   }
-  return mLevels.Lock(0, locked, rect);
+  return mLevels.Lock(0, locked, rect, flags);
 }
 
 HRESULT GfxRecordingSurface::UnlockRect() {

@@ -128,7 +128,8 @@ class GfxRecordingImageLevels {
   std::uint32_t Count() const { return static_cast<std::uint32_t>(mLevels.size()); }
   // The description of a level of a resource with that usage and pool.
   HRESULT Describe(std::uint32_t level, std::uint32_t usage, D3DPOOL pool, D3DSURFACE_DESC* desc) const;
-  HRESULT Lock(std::uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect);
+  // A lock with D3DLOCK_READONLY changes nothing: its unlock is no new generation.
+  HRESULT Lock(std::uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, std::uint32_t flags);
   HRESULT Unlock(std::uint32_t level);
   void Free();
 
@@ -157,6 +158,7 @@ class GfxRecordingImageLevels {
     mutable std::vector<std::uint8_t> bytes;
     mutable bool unmade = false;
     bool locked = false;
+    bool readOnly = false;
   };
   std::vector<std::uint8_t>& Made(std::uint32_t level) const;
 

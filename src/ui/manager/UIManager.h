@@ -277,6 +277,10 @@ class CUIManager {
   // The shown screens from level 0 up (each after the first on a cleared depth buffer), the
   // statistics or the message, the tooltip, the transition fade, the cursor and the arrows.
   void Render();
+  // The top of the band along the bottom of the screen that the next Render covers from side to
+  // side with opaque pixels, whatever was drawn there before it; the screen's height when it
+  // covers no such band.
+  int32_t OpaqueBottomEdge();
   // In editor mode with frames shown: the frame round a visible object, yellow when selected.
   void DrawEditorFrame(CUIObject* object);
   TUIFrameState& Frame() { return mFrame; }

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -108,6 +110,50 @@ void CUIManager::Render() {
   }
 
   for (const TUIArrow& arrow : f.arrows) DrawArrow(arrow);
+}
+
+int32_t CUIManager::OpaqueBottomEdge() {
+  const int32_t width = GetScreenWidth(), height = GetScreenHeight();
+  // The screens' objects that draw opaque rectangles the width of the screen, as Render walks
+  // them: a clipping object cuts its children's rectangles to its own.
+  std::vector<std::pair<int32_t, int32_t>> bands;  // top, bottom
+  const auto walk = [&](auto& self, CUIObject* object, const KernelRect& clip) -> void {
+    KernelRect covered;
+    if (object->OpaqueRect(covered)) {
+      covered.left = std::max(covered.left, clip.left);
+      covered.top = std::max(covered.top, clip.top);
+      covered.right = std::min(covered.right, clip.right);
+      covered.bottom = std::min(covered.bottom, clip.bottom);
+      if (covered.left <= 0 && covered.right >= width && covered.top < covered.bottom) {
+        bands.emplace_back(covered.top, covered.bottom);
+      }
+    }
+    KernelRect inner = clip;
+    if (object->mStyle & UI_STYLE_CLIPPING) {
+      const KernelRect& r = object->GetRect();
+      inner = KernelRect{std::max(clip.left, r.left), std::max(clip.top, r.top), std::min(clip.right, r.right),
+                         std::min(clip.bottom, r.bottom)};
+    }
+    for (CUIObject* child = object->GetFirstChild(); child; child = child->GetNextSibling()) self(self, child, inner);
+  };
+  if (mFrame.editorMode) return height;
+  for (int32_t level = 0; level < UI_LEVEL_COUNT; ++level) {
+    TUIScreenRecord* record = mStack[level];
+    if (!record || record->suspended || (mSoloScreen && record != mSoloScreen) || !record->root) continue;
+    walk(walk, record->root.get(), KernelRect{0, 0, width, height});
+  }
+  // Bands that reach the bottom, joined upwards while they touch or overlap.
+  int32_t edge = height;
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (const auto& [top, bottom] : bands) {
+      if (top < edge && bottom >= edge) {
+        edge = std::max(top, 0);
+        grown = true;
+      }
+    }
+  }
+  return edge;
 }
 
 void CUIManager::DrawEditorFrame(CUIObject* object) {

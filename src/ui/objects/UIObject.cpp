@@ -63,6 +63,10 @@ void CUIObject::Update(bool active, bool animate) {
 }
 
 void CUIObject::Render(float value) { (void)value; }
+bool CUIObject::OpaqueRect(KernelRect& rect) {
+  (void)rect;
+  return false;
+}
 int32_t CUIObject::GetCursorIndex() { return mCursorIndex; }
 void CUIObject::OnActivate(int32_t value) { (void)value; }
 void CUIObject::OnDeactivate() {}

@@ -78,6 +78,9 @@ class CUIObject {
   // With animate: one zoom step, then one move step.
   virtual void Update(bool active, bool animate);
   virtual void Render(float value);
+  // The rectangle in which this object's Render hides whatever was drawn before it under
+  // opaque pixels; false when it hides nothing for certain.
+  virtual bool OpaqueRect(KernelRect& rect);
   virtual int32_t GetCursorIndex();
   // Called for every object of a screen when it is shown (the manager passes 0), and
   // OnDeactivate when it is hidden.

@@ -36,4 +36,7 @@ class CUITextures {
   // Writes `height` rows of `width` pixels (0xAARRGGBB) into the texture's top-left corner.
   virtual void FillSquareTexture(uint32_t /*handle*/, const uint32_t* /*pixels*/, int32_t /*width*/, int32_t /*height*/) {}
   virtual void ReleaseSquareTexture(uint32_t /*handle*/) {}
+  // Whether every texel of the handle's texture is opaque, so that it hides what lies under
+  // it; false when that is not known.
+  virtual bool IsOpaque(uint32_t /*handle*/) { return false; }
 };

@@ -98,6 +98,16 @@ uint32_t CUIImage::GetDrawColour() const {
   return colour;
 }
 
+bool CUIImage::OpaqueRect(KernelRect& rect) {
+  CUIManager* manager = GetUIManager();
+  if (!manager || !IsVisible() || IsHiddenByGamepad() || !mTexture.handle || mRotation != 0.0f ||
+      (GetDrawColour() >> 24) != 0xFFu || !manager->Textures().IsOpaque(mTexture.handle)) {
+    return false;
+  }
+  rect = mRect;
+  return true;
+}
+
 void CUIImage::Render(float value) {
   (void)value;
   CUIManager* manager = GetUIManager();

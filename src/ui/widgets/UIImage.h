@@ -19,6 +19,7 @@ class CUIImage : public CUIObject {
   // With an image set: the fades and the change of image, once per animated update.
   void Update(bool active, bool animate) override;
   void Render(float value) override;
+  bool OpaqueRect(KernelRect& rect) override;
   // A FADE animation tints the image.
   void SetAnimColour(uint32_t colour) override;
 

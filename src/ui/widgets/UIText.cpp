@@ -101,6 +101,18 @@ bool CUIText::HandleMouse(uint32_t message, int32_t x, int32_t y, UIWParam wPara
   return true;
 }
 
+bool CUIText::OpaqueRect(KernelRect& rect) {
+  CUIManager* manager = GetUIManager();
+  if (!manager || !IsVisible() || IsHiddenByGamepad() || mTooltipMode || !mBackground.handle || mAlpha < 255) {
+    return false;
+  }
+  // Drawn at full alpha the background still lets 1/255 of what lies under it through, which
+  // moves no channel by more than one step.
+  if (!manager->Textures().IsOpaque(mBackground.handle)) return false;
+  rect = mRect;
+  return true;
+}
+
 void CUIText::Render(float value) {
   (void)value;
   CUIManager* manager = GetUIManager();

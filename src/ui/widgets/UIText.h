@@ -18,6 +18,7 @@ class CUIText : public CUIObject {
   CUIText(UIObjectId id, CUIObject* parent, const KernelRect& rect);
 
   void Render(float value) override;
+  bool OpaqueRect(KernelRect& rect) override;
   void SetText(const char16_t* text) override;
   // The text as it is, without the "{NAME}" background rule: for texts from other players or a
   // server, which must show what was sent.

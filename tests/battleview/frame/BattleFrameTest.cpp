@@ -57,6 +57,7 @@ class CRecordingFramePasses final : public CBattleFramePasses {
   void DrawObjectPreview() override { trace.push_back("DrawObjectPreview"); }
   void DrawBattleTexts() override { trace.push_back("DrawBattleTexts"); }
   void DrawWeather() override { trace.push_back("DrawWeather"); }
+  void KeepSceneOffCoveredBand() override { trace.push_back("KeepSceneOffCoveredBand"); }
   void RestoreView() override { trace.push_back("RestoreView"); }
   void DrawMinimap() override { trace.push_back("DrawMinimap"); }
   void ShowTime() override { trace.push_back("ShowTime"); }
@@ -86,7 +87,7 @@ TBattleFrameState EveryStep() {
 const std::vector<std::string> kEveryStep = {
     "HideOverviewExit",      "DrawForceBackground+Exit", "RebuildVisibilityMask", "DeployFightBack",
     "UpdateCamera",          "SetViewTransforms",        "BuildViewTileSet",      "ResetFrameLighting",
-    "DrawMapObjects",        "ApplyFog",                 "DrawUnits",             "DrawScene",
+    "DrawMapObjects",        "ApplyFog",                 "KeepSceneOffCoveredBand", "DrawUnits",          "DrawScene",
     "DrawSpriteEffects",     "FogOff",                   "DrawUnitTiles",         "DrawEditorUnitLabels",
     "DrawTileOverlays",      "DrawTilePreview",          "DrawBattleTexts",       "DrawWeather",
     "RestoreView",           "DrawMinimap",              "ShowTime",              "DrawScenarioUI",

@@ -615,7 +615,7 @@ TEST_F(BattleMinimapFrameTest, ATextureThatCannotBeLockedKeepsItsOldPictureUntil
   Frame();
   const std::vector<std::uint32_t> before = Uploaded();
   D3DLOCKED_RECT held{};
-  ASSERT_EQ(Levels().Lock(0, &held, nullptr), D3D_OK);  // someone else holds the texture
+  ASSERT_EQ(Levels().Lock(0, &held, nullptr, 0), D3D_OK);  // someone else holds the texture
   SetSight(20, 20, 2);
   ScreenState(battle).mSightHold = ScreenState(battle).mKeepSight = 1;  // the pass keeps the sight bytes set above
   battle->UpdateLineOfSight();

@@ -146,6 +146,8 @@ TEST_F(Shadows, ACasterPassDrawsIntoTheTextureAndPutsTargetAndTransformsBack) {
   shadows.CreateSolidTexture(shadows.mShadowColour);
   ASSERT_TRUE(shadows.CanCast());
   device->SetViewport({10, 20, 300, 200, 0.0f, 1.0f});
+  const D3DRECT scissor{0, 0, 640, 400};
+  device->SetScissor(&scissor);
   backend.ClearLog();
   shadows.SetupShadowProjection(camera);
   COverlayVertex quad[6];
@@ -176,6 +178,12 @@ TEST_F(Shadows, ACasterPassDrawsIntoTheTextureAndPutsTargetAndTransformsBack) {
   EXPECT_EQ(Recording().RenderState(D3DRS_ZENABLE), 1u);
   EXPECT_EQ(Recording().Viewport().X, 10u);
   EXPECT_EQ(Recording().Viewport().Width, 300u);
+  // The frame's scissor held for the frame's target, not for the texture's.
+  EXPECT_EQ(Recording().RenderState(D3DRS_SCISSORTESTENABLE), 1u);
+  EXPECT_EQ(Recording().ScissorRect().y2, 400);
+  EXPECT_GT(at("SetScissorRect(0, 0, 640, 400)"), at("SetRenderTarget(0, backbuffer)"));
+  device->SetScissor(nullptr);
+  EXPECT_EQ(Recording().RenderState(D3DRS_SCISSORTESTENABLE), 0u);
   const D3DMATRIX view = Recording().Transform(D3DTS_VIEW);
   const D3DMATRIX projection = Recording().Transform(D3DTS_PROJECTION);
   const D3DMATRIX world = Recording().Transform(D3DTS_WORLD);

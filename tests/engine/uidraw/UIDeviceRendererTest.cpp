@@ -243,6 +243,31 @@ TEST_F(UIDeviceRenderer, TextureHandlesOutliveTheCacheFlushingTheirTextures) {
   EXPECT_EQ(textures->Resolve(99), nullptr);
 }
 
+// Whether a texture hides what lies under it is read from its pixels once, without counting
+// as a change of the texture, and read again once it is filled anew.
+TEST_F(UIDeviceRenderer, ATextureIsOpaqueWhenEveryTexelIsAndItsFillsAreSeen) {
+  const uint32_t square = textures->CreateSquareTexture(4);
+  ASSERT_NE(square, 0u);
+  std::vector<uint32_t> pixels(16, 0xFF204060u);
+  textures->FillSquareTexture(square, pixels.data(), 4, 4);
+  const auto* recorded = static_cast<GfxRecordingTexture*>(textures->Resolve(square)->mD3DTexture);
+  const std::uint64_t generation = recorded->Levels().Generation();
+  EXPECT_TRUE(textures->IsOpaque(square));
+  EXPECT_EQ(recorded->Levels().Generation(), generation);
+  pixels[9] = 0xFE204060u;
+  textures->FillSquareTexture(square, pixels.data(), 4, 4);
+  EXPECT_FALSE(textures->IsOpaque(square));
+  pixels[9] = 0xFF204060u;
+  textures->FillSquareTexture(square, pixels.data(), 4, 4);
+  EXPECT_TRUE(textures->IsOpaque(square));
+  textures->ReleaseSquareTexture(square);
+  EXPECT_FALSE(textures->IsOpaque(square));
+  EXPECT_FALSE(textures->IsOpaque(0));
+  EXPECT_FALSE(textures->IsOpaque(999));
+  // The stand-in for a missing file is opaque.
+  EXPECT_TRUE(textures->IsOpaque(textures->FindTexture("DATA/UI", "MISSING.TGA").handle));
+}
+
 TEST_F(UIDeviceRenderer, TheMissingTextureIsAPatternOf111PerPixel) {
   gTweak.Set(TWEAK_DEBUG_MODE, 1);
   std::unique_ptr<CMTexture> texture(CreateMissingTexture("DATA/NOPE.TGA"));

@@ -32,6 +32,7 @@ enum PrintedCall : std::uint64_t {
   kPrintLight,
   kPrintLightEnable,
   kPrintDraw,
+  kPrintScissor,
 };
 
 // What a texture's first level holds, for the counters: the texture size a pass samples from.
@@ -267,6 +268,7 @@ HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::u
     mPrint.Mix(stencil);
     PrintTarget(RenderTarget());
     mPrint.MixValue(Viewport());
+    if (RenderState(D3DRS_SCISSORTESTENABLE)) mPrint.MixValue(ScissorRect());
     if (rectCount) mPrint.MixBytes(rects, sizeof(D3DRECT) * rectCount);
   }
   if (SkipsTarget(false)) return hr;
@@ -307,19 +309,19 @@ HRESULT GfxGlDevice::Clear(std::uint32_t rectCount, const D3DRECT* rects, std::u
     glClear(mask);
     return hr;
   }
-  // Each rectangle, as far as it lies inside the viewport. A scissored clear is a drawn quad
+  // Each rectangle, as far as it lies inside the drawn area. A scissored clear is a drawn quad
   // to Mesa's software rasteriser, with its states set up and put back each time; the colour of
   // a texture target is instead filled in place, rectangle by rectangle, at the same texels
   // (rows run top down in every target).
   const GfxGlColourSurface& target = mTargets.Colour();
   const bool fillTexture = mask == GL_COLOR_BUFFER_BIT && target.texture != 0 && target.face == GL_TEXTURE_2D &&
                            mClearTexture;
-  const D3DVIEWPORT9& vp = Viewport();
+  const D3DRECT area = DrawnArea();
   for (std::uint32_t i = 0; i < rectCount; ++i) {
-    const std::int64_t x1 = std::max<std::int64_t>(rects[i].x1, vp.X);
-    const std::int64_t y1 = std::max<std::int64_t>(rects[i].y1, vp.Y);
-    const std::int64_t x2 = std::min<std::int64_t>(rects[i].x2, std::int64_t{vp.X} + vp.Width);
-    const std::int64_t y2 = std::min<std::int64_t>(rects[i].y2, std::int64_t{vp.Y} + vp.Height);
+    const std::int32_t x1 = std::max(rects[i].x1, area.x1);
+    const std::int32_t y1 = std::max(rects[i].y1, area.y1);
+    const std::int32_t x2 = std::min(rects[i].x2, area.x2);
+    const std::int32_t y2 = std::min(rects[i].y2, area.y2);
     if (x1 >= x2 || y1 >= y2) continue;
     if (fillTexture) {
       glClearTexSubImage(target.texture, static_cast<GLint>(target.level), static_cast<GLint>(x1),
@@ -338,11 +340,11 @@ bool GfxGlDevice::HoldsDepthClear(std::uint32_t rectCount, std::uint32_t flags) 
   // The depth buffer is the back buffer's size; only a clear of all of it, through a target
   // with it attached, is held or takes a held one's place.
   if (rectCount != 0 || !(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) || !mTargets.DepthOn()) return false;
-  const D3DVIEWPORT9& vp = Viewport();
+  const D3DRECT area = DrawnArea();
   const GfxGlColourSurface back = mTargets.BackBuffer();
   const GfxGlColourSurface& colour = mTargets.Colour();
-  return vp.X == 0 && vp.Y == 0 && vp.Width == back.width && vp.Height == back.height &&
-         colour.width == back.width && colour.height == back.height;
+  return area.x1 == 0 && area.y1 == 0 && area.x2 == static_cast<std::int64_t>(back.width) &&
+         area.y2 == static_cast<std::int64_t>(back.height) && colour.width == back.width && colour.height == back.height;
 }
 
 void GfxGlDevice::ApplyHeldDepthClear() {
@@ -433,6 +435,19 @@ HRESULT GfxGlDevice::SetViewport(const D3DVIEWPORT9* viewport) {
     }
     ++ChangeCounters().stateChanges;
     mPipeline.MarkDirty(GfxGlPipeline::kViewport | GfxGlPipeline::kTransforms);
+  }
+  return hr;
+}
+
+HRESULT GfxGlDevice::SetScissorRect(const D3DRECT* rect) {
+  HRESULT hr = GfxRecordingDevice::SetScissorRect(rect);
+  if (GfxSucceeded(hr)) {
+    if (Printing()) {
+      mPrint.Mix(kPrintScissor);
+      mPrint.MixValue(*rect);
+    }
+    ++ChangeCounters().stateChanges;
+    mPipeline.MarkDirty(GfxGlPipeline::kViewport);
   }
   return hr;
 }

@@ -41,6 +41,7 @@ class GfxGlDevice final : public GfxRecordingDevice {
   HRESULT ColorFill(IDirect3DSurface9* surface, const D3DRECT* rect, D3DCOLOR colour) override;
 
   HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+  HRESULT SetScissorRect(const D3DRECT* rect) override;
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* matrix) override;
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) override;
   HRESULT SetSamplerState(std::uint32_t sampler, D3DSAMPLERSTATETYPE type, std::uint32_t value) override;

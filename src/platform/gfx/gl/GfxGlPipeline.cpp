@@ -404,6 +404,9 @@ void GfxGlPipeline::RenderStateChanged(D3DRENDERSTATETYPE state) {
     case D3DRS_SHADEMODE:
       mDirty |= kRaster;
       break;
+    case D3DRS_SCISSORTESTENABLE:
+      mDirty |= kViewport;
+      break;
     case D3DRS_STENCILENABLE:
     case D3DRS_STENCILFAIL:
     case D3DRS_STENCILZFAIL:
@@ -514,10 +517,14 @@ void GfxGlPipeline::Prepare(const GfxRecordingDevice& device, const GfxGlVertexL
   mDirty &= pre ? kLights : 0u;
 }
 
+void GfxGlPipeline::ScissorToDrawnArea(const GfxRecordingDevice& device) {
+  const D3DRECT area = device.DrawnArea();
+  glScissor(static_cast<GLint>(area.x1), static_cast<GLint>(area.y1), static_cast<GLsizei>(area.x2 - area.x1),
+            static_cast<GLsizei>(area.y2 - area.y1));
+}
+
 void GfxGlPipeline::PrepareClear(const GfxRecordingDevice& device) {
-  const D3DVIEWPORT9& vp = device.Viewport();
-  glScissor(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
-            static_cast<GLsizei>(vp.Height));
+  ScissorToDrawnArea(device);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFFFFFFFFu);
@@ -852,8 +859,7 @@ void GfxGlPipeline::ApplyStages(const GfxRecordingDevice& device, const GfxGlVer
 void GfxGlPipeline::ApplyViewport(const GfxRecordingDevice& device, bool pretransformed, std::uint32_t targetWidth,
                                   std::uint32_t targetHeight) {
   const D3DVIEWPORT9& vp = device.Viewport();
-  glScissor(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
-            static_cast<GLsizei>(vp.Height));
+  ScissorToDrawnArea(device);
   if (pretransformed) {
     // Screen coordinates address the whole target; only the scissor keeps to the viewport.
     glViewport(0, 0, static_cast<GLsizei>(targetWidth), static_cast<GLsizei>(targetHeight));

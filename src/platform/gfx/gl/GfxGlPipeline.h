@@ -104,6 +104,8 @@ class GfxGlPipeline {
                        std::uint32_t targetHeight);
   void ApplyViewport(const GfxRecordingDevice& device, bool pretransformed, std::uint32_t targetWidth,
                      std::uint32_t targetHeight);
+  // Draws and clears keep to the viewport, and to the scissor rectangle while it is on.
+  void ScissorToDrawnArea(const GfxRecordingDevice& device);
 
   std::uint32_t mDirty = kAll;
   std::uint32_t mSamplers[GFX_MAX_TEXTURE_STAGES] = {};

@@ -296,6 +296,86 @@ TEST_F(GlRules, ClearAndDrawingStayInsideTheViewport) {
             "........\n");
 }
 
+// The scissor rectangle cuts draws and clears, whole or by rectangle, further than the viewport
+// while it is on; a new render target resets it to the whole of that target, whose draws are
+// then not cut, and switching the test off lifts it.
+TEST_F(GlRules, TheScissorCutsDrawsAndClearsUntilATargetSwitchOrItIsOff) {
+  FlatScene(d);
+  ShowOnly(d, D3DTA_DIFFUSE);
+  D3DVIEWPORT9 vp{1, 0, 7, 8, 0.0f, 1.0f};
+  d->SetViewport(&vp);
+  const D3DRECT scissor{0, 2, 5, 6};
+  ASSERT_EQ(d->SetScissorRect(&scissor), D3D_OK);
+  // Set but switched off: nothing is cut beyond the viewport.
+  ScreenQuad(d, 0, 0, 8, 8, 0xFF00FF00u);
+  EXPECT_EQ(Map(0xFF00FF00u),
+            ".#######\n"
+            ".#######\n"
+            ".#######\n"
+            ".#######\n"
+            ".#######\n"
+            ".#######\n"
+            ".#######\n"
+            ".#######\n");
+  d->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+  const std::string cut =
+      "........\n"
+      "........\n"
+      ".####...\n"
+      ".####...\n"
+      ".####...\n"
+      ".####...\n"
+      "........\n"
+      "........\n";
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+  EXPECT_EQ(Map(0xFFFF0000u), cut);
+  ScreenQuad(d, 0, 0, 8, 8, 0xFF0000FFu);
+  EXPECT_EQ(Map(0xFF0000FFu), cut);
+  WorldQuad(d, 0.5f, 0xFFFFFFFFu, 10.0f);
+  EXPECT_EQ(Map(0xFFFFFFFFu), cut);
+  const D3DRECT corner[1] = {{3, 0, 8, 3}};
+  d->Clear(1, corner, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  EXPECT_EQ(Map(0xFF000000u),
+            "#.......\n"
+            "#.......\n"
+            "#..##...\n"
+            "#.......\n"
+            "#.......\n"
+            "#.......\n"
+            "#.......\n"
+            "#.......\n");
+  EXPECT_EQ(d->SetScissorRect(nullptr), D3DERR_INVALIDCALL);
+  const D3DRECT inverted{4, 0, 2, 8};
+  EXPECT_EQ(d->SetScissorRect(&inverted), D3DERR_INVALIDCALL);
+
+  // A texture target is drawn whole, with the test still on.
+  RenderTarget rt;
+  MakeRenderTarget(d, 4, D3DFMT_A8R8G8B8, rt);
+  ASSERT_EQ(d->SetRenderTarget(0, rt.surface), D3D_OK);
+  FlatScene(d);
+  ShowOnly(d, D3DTA_DIFFUSE);
+  ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+  ScreenQuad(d, 0, 0, 4, 4, 0xFF00FF00u);
+  EXPECT_EQ(Map(0xFF00FF00u, rt.surface),
+            "####\n"
+            "####\n"
+            "####\n"
+            "####\n");
+  // Back on the back buffer the rectangle is its whole again until set anew; off, nothing cuts.
+  SetBackBuffer(d);
+  FlatScene(d);
+  ShowOnly(d, D3DTA_DIFFUSE);
+  ScreenQuad(d, 0, 0, 8, 8, 0xFF00FF00u);
+  EXPECT_EQ(At(7, 7), 0xFF00FF00u);
+  ASSERT_EQ(d->SetScissorRect(&scissor), D3D_OK);
+  ScreenQuad(d, 0, 0, 8, 8, 0xFF0000FFu);
+  EXPECT_EQ(At(7, 7), 0xFF00FF00u);
+  EXPECT_EQ(At(0, 2), 0xFF0000FFu);
+  d->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+  ScreenQuad(d, 0, 0, 8, 8, 0xFFFFFFFFu);
+  EXPECT_EQ(At(7, 7), 0xFFFFFFFFu);
+}
+
 TEST_F(GlRules, DepthIsZeroToOneAsDirect3DWritesIt) {
   FlatScene(d);
   d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
