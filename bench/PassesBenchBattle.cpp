@@ -5,8 +5,8 @@
 // drawing on the main thread) and once with llvmpipe's default.
 //
 // BM_BattleFrame: one game frame an iteration (input, the battle's update, the drawing,
-// presented); the time is the real time, the CPU the whole process's (rasteriser threads
-// included). Counters: what the device was sent a frame.
+// presented), twenty frames; the time is the real time, the CPU the whole process's
+// (rasteriser threads included). Counters: what the device was sent a frame.
 //
 // BM_BattlePresent: the frame presented alone, with nothing drawn between.
 //
@@ -72,6 +72,11 @@ bool StartProgram() {
   if (result != -1) return result == STARTUP_RUN_GAME;
   result = BenchStartBattle("salient-bench-passes", SALIENT_PASSES_BATTLE, 3, 7, false);
   if (result != STARTUP_RUN_GAME) return false;
+  // Every frame drawn: with the rasteriser's own threads a frame takes less than a battle tick,
+  // and the frames between two ticks, alike, would be held undrawn and timed as such.
+  if (auto* gl = gDevice && gDevice->GetDevice() ? dynamic_cast<GfxGlDevice*>(gDevice->GetDevice()->GetD3DDevice())
+                                                  : nullptr)
+    gl->HoldStillFrames(false);
   for (int i = 0; i < kWarmUpFrames; ++i)
     if (!RunFrame()) return false;
   return true;
@@ -400,7 +405,8 @@ void BM_BattleFrame(benchmark::State& state) {
   SetCounters(state, sent, frames);
   state.SetLabel(ThreadsSetting());
 }
-BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+// A fixed count of frames, as the passes take, so that both settings time the same frames.
+BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(20);
 
 void BM_BattlePasses(benchmark::State& state) {
   const GfxRecordingDevice* device = nullptr;
