@@ -269,8 +269,8 @@ class CBattleMap {
   void NoteAllTiles();
   // How many times, on any map of the program, a tile was handed out for writing or every tile
   // noted: a value read back unchanged means no tile of any map can have changed in between
-  // (what the map's own code writes otherwise, it writes while it is made or read, after it
-  // notes every tile).
+  // (what the map's own code writes otherwise, it writes while it is made, resized or read,
+  // noting every tile with it).
   static std::uint64_t TileWrites() { return sTileWrites; }
   // The tiles handed out for writing since the route finder last asked, with true; false when
   // any tile may have changed.
