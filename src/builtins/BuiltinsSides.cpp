@@ -226,7 +226,11 @@ bool CanHold(TBuiltinCall& call, const CScriptGlobals& table, const char* name) 
 int32_t GetUniversalVar(TBuiltinCall& call) {
   CBattleDisplay* battle = CBattleScriptHandler::Battle();
   const char* name = call.Text(0);
-  if (!battle || !CanHold(call, battle->State().mUniversalVars, name)) return 0;
+  if (!battle) return 0;
+  // Read every tick by the victory rules: a name the table holds is looked up once.
+  int32_t value = 0;
+  if (std::strlen(name) <= SCRIPT_GLOBAL_NAME_MAX && battle->UniversalVars().ReadGlobal(name, value)) return value;
+  if (!CanHold(call, battle->State().mUniversalVars, name)) return 0;
   return battle->UniversalVars().GetGlobal(name);
 }
 

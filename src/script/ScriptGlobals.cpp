@@ -17,8 +17,10 @@ void CheckName(const char* name) {
 CScriptGlobals::CScriptGlobals() : mSlots{} {}
 
 int CScriptGlobals::FindSlot(const char* name) const {
+  // Names that differ mostly differ in their first letter: that alone is compared in place.
+  const char first = name[0];
   for (int i = 0; i < SCRIPT_GLOBAL_SLOTS; ++i) {
-    if (mSlots[i].name[0] && std::strcmp(mSlots[i].name, name) == 0) return i;
+    if (mSlots[i].name[0] && mSlots[i].name[0] == first && std::strcmp(mSlots[i].name, name) == 0) return i;
   }
   return -1;
 }
@@ -40,6 +42,14 @@ int CScriptGlobals::TakeSlot(const char* name) {
 bool CScriptGlobals::HasGlobal(const char* name) const {
   CheckName(name);
   return FindSlot(name) >= 0;
+}
+
+bool CScriptGlobals::ReadGlobal(const char* name, int32_t& value) const {
+  CheckName(name);
+  const int slot = FindSlot(name);
+  if (slot < 0) return false;
+  value = mSlots[slot].value;
+  return true;
 }
 
 int32_t CScriptGlobals::GetGlobal(const char* name) {

@@ -16,6 +16,9 @@ class CScriptGlobals {
   CScriptGlobals();
 
   bool HasGlobal(const char* name) const;
+  // The value of a global the table holds, in one look: true with it, false (value untouched)
+  // when the name is not there.
+  bool ReadGlobal(const char* name, int32_t& value) const;
   // Reading a global that does not exist creates it with 0. With all 64 slots taken a new
   // name is not made: a warning, reads give 0 and writes are dropped.
   int32_t GetGlobal(const char* name);

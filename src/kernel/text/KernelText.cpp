@@ -20,11 +20,19 @@ constexpr std::array<unsigned char, 256> BuildCaseTable() {
 
 constinit std::array<unsigned char, 256> gCaseTable = BuildCaseTable();
 
+// KernelFoldCase folds in place what the table holds.
+constexpr bool FoldsAsTheTable() {
+  constexpr std::array<unsigned char, 256> table = BuildCaseTable();
+  for (int i = 0; i < 256; ++i)
+    if (KernelFoldCase(static_cast<unsigned char>(i)) != table[i]) return false;
+  return true;
+}
+static_assert(FoldsAsTheTable());
+
 }  // namespace
 
 void KernelInitCaseTable() { gCaseTable = BuildCaseTable(); }
 
-unsigned char KernelFoldCase(unsigned char c) { return gCaseTable[c]; }
 
 int KernelStricmp(const char* a, const char* b) {
   const auto* pa = reinterpret_cast<const unsigned char*>(a);

@@ -7,7 +7,11 @@
 // The fold table: entry i is the upper-case form of byte i. It is a constant of the program,
 // so names compare correctly even before start-up; KernelInitCaseTable only fills it again.
 void KernelInitCaseTable();
-unsigned char KernelFoldCase(unsigned char c);
+// The table's entry for c, worked out in place: names are hashed and compared a letter at a
+// time, often enough that a call a letter shows.
+constexpr unsigned char KernelFoldCase(unsigned char c) {
+  return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+}
 
 // Equality ignoring the case of a..z: 0 when equal, 1 otherwise. It gives no ordering.
 int KernelStricmp(const char* a, const char* b);

@@ -242,6 +242,7 @@ bool CBattleMap::ResizeMap(std::int32_t w, std::int32_t h, std::int32_t offsetX,
 }
 
 MapTile& CBattleMap::GetTile(std::int32_t x, std::int32_t y) {
+  ++sTileWrites;
   if (mTiles.empty()) return mNoTile;
   const std::size_t i = IsOnMap(x, y) ? static_cast<std::size_t>(y) * mWidth + x : 0;
   if (i >= mTileNoted.size() || mTileNoted[i] != kNotedByAll) NoteTile(i);
@@ -265,6 +266,7 @@ void CBattleMap::NoteTile(std::size_t i) {
 }
 
 void CBattleMap::NoteAllTiles() {
+  ++sTileWrites;
   for (std::uint32_t reader = 0; reader < kTileReaders; ++reader) mAllTilesNoted[reader] = true;
 }
 

@@ -267,6 +267,11 @@ class CBattleMap {
   void SetAllTilesVisibility(std::uint32_t value);
   // For code that writes tiles other than through GetTile: every tile may have changed.
   void NoteAllTiles();
+  // How many times, on any map of the program, a tile was handed out for writing or every tile
+  // noted: a value read back unchanged means no tile of any map can have changed in between
+  // (what the map's own code writes otherwise, it writes while it is made, resized or read,
+  // noting every tile with it).
+  static std::uint64_t TileWrites() { return sTileWrites; }
   // The tiles handed out for writing since the route finder last asked, with true; false when
   // any tile may have changed.
   bool TakeRouteNotedTiles(std::vector<std::uint32_t>& tiles) { return TakeNotedTiles(kRouteReader, tiles); }
@@ -679,6 +684,7 @@ class CBattleMap {
   // of three readers last asked: the sight pass comparing with the last one, the clearing
   // of the marks, and the route finder's map of what walls join. Noting a whole-map change
   // notes every tile; so does a long list.
+  static inline std::uint64_t sTileWrites = 0;
   static constexpr std::uint32_t kTileReaders = 3, kSightReader = 0, kMarkReader = 1, kRouteReader = 2;
   static constexpr std::uint8_t kNotedByAll = 7;
   std::vector<std::uint8_t> mTileNoted;   // bit r: listed for reader r (or all are)

@@ -88,6 +88,16 @@ struct TMan {
 static_assert(offsetof(TMan, y) == offsetof(TMan, x) + 4 && offsetof(TMan, targetY) == offsetof(TMan, targetX) + 4);
 
 class CUnit {
+  // The terrain of the tile the unit's men last found theirs on, kept from tick to tick: most
+  // units stand on one tile for many ticks, and its record is seldom still in the cache when
+  // the next tick comes round. It holds while no tile of any map has been handed out for
+  // writing since it was read (CBattleMap::TileWrites); it is no part of the battle.
+  struct TGroundMemo {
+    std::uint64_t tile = 1;     // the place word with the bits within a tile cleared; 1 none
+    std::uint64_t writes = 0;
+    std::uint8_t terrain = 0;
+  };
+
  public:
   CUnit();
 
@@ -200,6 +210,8 @@ class CUnit {
   std::uint8_t mHold = 0;
   std::uint8_t mReactMode = REACT_MODE_NONE;
   std::uint8_t mMoveStop = MOVE_STOP_NONE;
+  // Beside what every tick reads of the unit: kept by the reads of the men's ground alone.
+  mutable TGroundMemo mGround;
   // The unit's own icons, set by scripts: icon n shows while the unit's side moves with bit
   // n, and all the time with bit 16 + n.
   std::uint32_t mIconMask = 0;
@@ -243,14 +255,25 @@ class CUnit {
     if (!squad.mAnims || man.anim >= squad.mAnimCount) return nullptr;
     return &squad.mAnims[man.anim];
   }
-  static std::uint8_t TerrainBitOn(const CBattleMap* map, const TMan& man);
-  static std::uint8_t TerrainBitAt(const CBattleMap* map, std::int32_t tileX, std::int32_t tileY);
+  // The terrain bit of a terrain byte; kNoGround, off any map, has the bit of the first set.
+  static std::uint8_t TerrainBitOf(std::uint8_t terrain);
+  static constexpr std::uint8_t kNoGround = 255;
+  // The terrain byte of the tile a man stands on, from the unit's memo while it holds.
+  std::uint8_t GroundOf(const CBattleMap& map, const TMan& man) const;
+  // A place word with the bits within a tile cleared: two places lie on the same tile when
+  // they agree but for their low six bits (the shift of TileOf rounds down). It never has
+  // its lowest bit set, which marks no tile known.
+  static std::uint64_t TileWord(const TMan& man) {
+    static_assert(TileOf(64) == 1 && TileOf(63) == 0 && TileOf(-1) == -1);
+    return man.PlaceWord() & 0xFFFFFFC0FFFFFFC0ull;
+  }
   // What every man's tick of one unit reads, looked up once for the unit rather than at each
   // question: its squad template (whose animation table is read as it is at each use), the
   // map and whether the battle is idle.
   struct TManTick {
     const CSquadTemplate& squad;
     const CBattleMap* map;
+    const CUnit& unit;
     bool idle;
     // What a standing man's tick asks of his unit, read once for its men: no man has a walk
     // to start (not idle, or the move step found none and no route), a turn step heads the
@@ -269,17 +292,12 @@ class CUnit {
     const TAnimRecord* StandingAnim(const TMan& man) const { return man.anim < animCount ? anims + man.anim : nullptr; }
     const TAnimRecord* Anim(const TMan& man) const { return AnimIn(squad, man); }
     // The men of a unit mostly stand on one tile, whose ground does not change during the
-    // unit's tick: its bit is looked up once for them. Two places lie on the same tile when
-    // they agree but for their low six bits (the shift of TileOf rounds down), so the tile is
-    // known by the man's place, read as one word with those bits cleared; the word can never
-    // have its lowest bit set, which marks no tile known yet.
+    // unit's tick: its bit is looked up once for them, the tile known by its word (TileWord).
     std::uint8_t TerrainBit(const TMan& man) const {
-      static_assert(TileOf(64) == 1 && TileOf(63) == 0 && TileOf(-1) == -1);
-      constexpr std::uint64_t kTileBits = 0xFFFFFFC0FFFFFFC0ull;
-      const std::uint64_t place = man.PlaceWord();
-      if ((place & kTileBits) != bitTile) {
-        bit = TerrainBitAt(map, TileOf(man.x), TileOf(man.y));
-        bitTile = place & kTileBits;
+      const std::uint64_t tile = TileWord(man);
+      if (tile != bitTile) {
+        bitTile = tile;
+        bit = TerrainBitOf(map ? unit.GroundOf(*map, man) : kNoGround);
       }
       return bit;
     }

@@ -71,7 +71,10 @@ std::int32_t StandOrder(const char* order) {
 
 const TAnimRecord* CUnit::ManAnim(const TMan& man) const { return AnimIn(GetSquadTemplate(), man); }
 
-std::uint8_t CUnit::TerrainBit(const TMan& man) const { return TerrainBitOn(BattleMapOrNull(), man); }
+std::uint8_t CUnit::TerrainBit(const TMan& man) const {
+  const CBattleMap* map = BattleMapOrNull();
+  return TerrainBitOf(map ? GroundOf(*map, man) : kNoGround);
+}
 
 std::int32_t CUnit::PickManAnim(const char* order, std::uint32_t man) const {
   const CSquadTemplate& squad = GetSquadTemplate();

@@ -38,18 +38,21 @@ bool TurnToward(std::int32_t& heading, std::int32_t target, std::int64_t limit) 
 
 // The tick ------------------------------------------------------------------------------------
 
-std::uint8_t CUnit::TerrainBitOn(const CBattleMap* map, const TMan& man) {
-  return TerrainBitAt(map, TileOf(man.x), TileOf(man.y));
+std::uint8_t CUnit::TerrainBitOf(std::uint8_t terrain) {
+  static_assert(kNoGround >= MAX_TERRAIN_ROWS);
+  const std::uint32_t animSet = terrain < MAX_TERRAIN_ROWS ? gTerrain.rows[terrain].animSet & 3u : 0u;
+  return static_cast<std::uint8_t>(16u << animSet);
 }
 
-std::uint8_t CUnit::TerrainBitAt(const CBattleMap* map, std::int32_t tileX, std::int32_t tileY) {
-  std::uint32_t animSet = 0;
-  // Read only: a tile looked up for writing is noted for the sight pass to compare again.
-  if (map) {
-    std::uint8_t terrain = map->GetTile(tileX, tileY).terrain;
-    if (terrain < MAX_TERRAIN_ROWS) animSet = gTerrain.rows[terrain].animSet & 3u;
+std::uint8_t CUnit::GroundOf(const CBattleMap& map, const TMan& man) const {
+  const std::uint64_t tile = TileWord(man), writes = CBattleMap::TileWrites();
+  if (mGround.tile != tile || mGround.writes != writes) {
+    // Read only: a tile looked up for writing is noted for the sight pass to compare again.
+    mGround.terrain = map.GetTile(TileOf(man.x), TileOf(man.y)).terrain;
+    mGround.tile = tile;
+    mGround.writes = writes;
   }
-  return static_cast<std::uint8_t>(16u << animSet);
+  return mGround.terrain;
 }
 
 void CUnit::Update() {
@@ -68,7 +71,7 @@ void CUnit::Update() {
   const bool settled = idle && MoveStep();
   if (ManSlots() > 0) {
     const CSquadTemplate& squad = GetSquadTemplate();
-    TManTick tick{squad, BattleMapOrNull(), idle, !idle || settled};
+    TManTick tick{squad, BattleMapOrNull(), *this, idle, !idle || settled};
     ReadManTickFacts(tick);
     for (std::uint32_t i = 0; i < tick.slots; ++i) UpdateMan(i, tick);
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,34 @@ TEST_F(BattleMapTest, TilesOutsideTheMapFallBackToTheFirstTile) {
   map.SetTileDataByte(-1, 6, 0, 9);     // off the map: nothing changes, not even tile (0, 0)
   EXPECT_EQ(map.GetTileDataByte(5, 6, 3), 9);
   EXPECT_EQ(map.GetTileDataByte(0, 0, 0), 0);
+}
+
+// What may change a tile counts as a tile write, on any map; what only reads does not: a memo of a
+// tile's terrain holds while the count stands.
+TEST_F(BattleMapTest, EveryWayOfWritingATileCountsAndReadingDoesNot) {
+  const CBattleMap& view = map;
+  CBattleMap other;
+  ASSERT_TRUE(other.ResizeMap(20, 20, 0, 0, "TEMPERATE", false, 0));
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    bool writes;
+  } steps[] = {
+      {"a tile read", [&] { (void)view.GetTile(3, 4).terrain; }, false},
+      {"a tile read off the map", [&] { (void)view.GetTile(-1, 4).terrain; }, false},
+      {"a tile handed out", [&] { map.GetTile(3, 4).terrain = 1; }, true},
+      {"a tile handed out off the map", [&] { (void)map.GetTile(40, 4); }, true},
+      {"the same tile again", [&] { map.GetTile(3, 4).terrain = 0; }, true},
+      {"every tile noted", [&] { map.NoteAllTiles(); }, true},
+      {"the map made anew", [&] { ASSERT_TRUE(map.ResizeMap(40, 40, 0, 0, "TEMPERATE", false, 0)); }, true},
+      {"a tile of another map", [&] { other.GetTile(1, 1).terrain = 1; }, true},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    const std::uint64_t before = CBattleMap::TileWrites();
+    s.step();
+    EXPECT_EQ(CBattleMap::TileWrites() != before, s.writes);
+  }
 }
 
 TEST_F(BattleMapTest, PlayableAreaLeavesABandOfSixteenTiles) {

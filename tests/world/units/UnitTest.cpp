@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -347,6 +348,52 @@ TEST_F(UnitAnimTest, TheGroundChoosesTheBestFittingVariant) {
   unit.mMen[0].countdown[0] = 2;
   unit.Update();
   EXPECT_EQ(unit.mMen[0].anim, MOVE01);
+  gTerrain.rows[1].animSet = 0;
+}
+
+// The unit keeps the ground its men stand on from tick to tick; a change of the tile's terrain,
+// or the men's move to another tile, is seen at the next tick all the same.
+TEST_F(UnitAnimTest, AUnitThatStandsStillSeesItsGroundChangeAtTheNextTick) {
+  gTerrain.rows[1].animSet = 1;   // woods: terrain bit 32
+  map.GetTile(20, 20).terrain = 0;
+  map.GetTile(21, 20).terrain = 1;
+  CUnit& unit = Make(0, 0, 20, 20, 1);
+  CUnit& beside = Make(0, 1, 21, 20, 1);
+  combat->mIdle = 0;
+  ASSERT_TRUE(unit.SetManAnim(0, MOVE01, true));
+  ASSERT_TRUE(beside.SetManAnim(0, MOVE02, true));
+  // A tick of a walking man in the middle of his walk: his walk fits his ground, or gives way
+  // to the variant that does.
+  auto walk = [&](CUnit& who) {
+    who.mMen[0].frame = 2;
+    who.mMen[0].countdown[0] = 2;
+    who.Update();
+    return static_cast<std::int32_t>(who.mMen[0].anim);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::int32_t walk, besideWalk;
+  } steps[] = {
+      {"open ground, woods beside", [] {}, MOVE01, MOVE02},
+      {"nothing changed", [] {}, MOVE01, MOVE02},
+      {"his tile turned to woods", [&] { map.GetTile(20, 20).terrain = 1; }, MOVE02, MOVE02},
+      {"the tile beside cleared", [&] { map.GetTile(21, 20).terrain = 0; }, MOVE02, MOVE01},
+      {"his tile cleared too", [&] { map.GetTile(20, 20).terrain = 0; }, MOVE01, MOVE01},
+      {"the tile beside wooded again", [&] { map.GetTile(21, 20).terrain = 1; }, MOVE01, MOVE02},
+      {"he stepped onto the woods beside",
+       [&] {
+         unit.mMen[0].x = unit.mMen[0].targetX = 21 * 64 + 10;
+         unit.mMen[0].y = unit.mMen[0].targetY = 20 * 64 + 10;
+       },
+       MOVE02, MOVE02},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    EXPECT_EQ(walk(unit), s.walk);
+    EXPECT_EQ(walk(beside), s.besideWalk);
+  }
   gTerrain.rows[1].animSet = 0;
 }
 
