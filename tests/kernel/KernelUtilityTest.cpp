@@ -27,6 +27,14 @@ TEST(KernelRectTest, UnionTreatsFlatRectanglesAsEmpty) {
     KernelUnionRect(out, c.a, c.b);
     EXPECT_EQ(out, c.out);
   }
+  // What two share; nothing shared is empty at the corner the overlap would start from.
+  const std::vector<Case> overlaps = {
+      {{0, 0, 10, 10}, {5, -5, 20, 6}, {5, 0, 10, 6}},
+      {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}},
+      {{0, 0, 10, 10}, {10, 2, 20, 4}, {10, 2, 10, 2}},
+      {{0, 0, 10, 10}, {2, 20, 4, 30}, {2, 20, 2, 20}},
+  };
+  for (const Case& c : overlaps) EXPECT_EQ(KernelIntersectRect(c.a, c.b), c.out);
   KernelRect ordered;
   OrderRect(5, -1, -3, 7, ordered);
   EXPECT_EQ(ordered, (KernelRect{-3, -1, 5, 7}));

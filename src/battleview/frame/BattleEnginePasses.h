@@ -201,8 +201,9 @@ class CBattleEnginePasses final : public CBattleFramePasses {
   CUITooltipRegions* mRegions = nullptr;
   std::uint32_t mFrameCounter = 0;
   std::uint32_t mForceBackground = 0;
-  // The engine's current-camera globals as they were before the frame.
+  // Whether the scene is limited to the rows above the interface's band until RestoreView.
   bool mSceneScissored = false;
+  // The engine's current-camera globals as they were before the frame.
   CMRenderer* mSavedRenderer = nullptr;
   CMDevice* mSavedDevice = nullptr;
   CMCamera* mSavedCamera = nullptr;

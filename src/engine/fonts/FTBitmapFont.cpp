@@ -4,6 +4,7 @@
 #include "engine/fonts/TextMarkup.h"
 #include "engine/fonts/TextTarget.h"
 #include "kernel/diagnostics/KernelReport.h"
+#include "kernel/maths/KernelRect.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -15,13 +16,6 @@
 namespace {
 
 CMTextTarget* gTextTarget = nullptr;
-
-KernelRect Intersect(const KernelRect& a, const KernelRect& b) {
-  KernelRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-               std::min(a.bottom, b.bottom)};
-  if (r.right <= r.left || r.bottom <= r.top) r = KernelRect{r.left, r.top, r.left, r.top};
-  return r;
-}
 
 bool IsCaretAt(const TTextCaret* caret, int32_t index) {
   return caret && (caret->target == TEXT_CARET_EVERY || caret->target == index);
@@ -265,7 +259,7 @@ void FTBitmapFont::DrawString(const char16_t* text, KernelRect& rect, uint32_t f
   CMTextTarget* target = gTextTarget;
   if (!target) return;
   const KernelRect previous = target->GetClip();
-  target->SetClip(Intersect(clip ? *clip : rect, previous));
+  target->SetClip(KernelIntersectRect(clip ? *clip : rect, previous));
   Layout(text, rect, flags, pass, caret);
   target->FlushGlyphs(pass);
   target->SetClip(previous);

@@ -21,6 +21,13 @@ void KernelUnionRect(KernelRect& out, const KernelRect& a, const KernelRect& b) 
   }
 }
 
+KernelRect KernelIntersectRect(const KernelRect& a, const KernelRect& b) {
+  KernelRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+  if (r.right <= r.left || r.bottom <= r.top) r = KernelRect{r.left, r.top, r.left, r.top};
+  return r;
+}
+
 void OrderRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, KernelRect& out) {
   out = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }

@@ -281,6 +281,9 @@ class CUIManager {
   // side with opaque pixels, whatever was drawn there before it; the screen's height when it
   // covers no such band.
   int32_t OpaqueBottomEdge();
+  // Whether Render draws the screen of that record: shown, not suspended, and the solo screen
+  // while there is one.
+  bool IsScreenDrawn(const TUIScreenRecord* record) const;
   // In editor mode with frames shown: the frame round a visible object, yellow when selected.
   void DrawEditorFrame(CUIObject* object);
   TUIFrameState& Frame() { return mFrame; }

@@ -2,6 +2,7 @@
 // transition fade, the cursor and the arrows that scripts queue.
 #include "kernel/GamepadState.h"
 #include "kernel/maths/KernelGeometry.h"
+#include "kernel/maths/KernelRect.h"
 #include "kernel/text/KernelText.h"
 #include "ui/seams/UIInputState.h"
 #include "ui/manager/UIManager.h"
@@ -41,7 +42,7 @@ void CUIManager::Render() {
   bool first = true;
   for (int32_t level = 0; level < UI_LEVEL_COUNT; ++level) {
     TUIScreenRecord* record = mStack[level];
-    if (!record || record->suspended || (mSoloScreen && record != mSoloScreen)) continue;
+    if (!IsScreenDrawn(record)) continue;
     if (!first) renderer.ClearDepth();
     first = false;
     DrawObjectTree(record->root.get());
@@ -112,35 +113,30 @@ void CUIManager::Render() {
   for (const TUIArrow& arrow : f.arrows) DrawArrow(arrow);
 }
 
+bool CUIManager::IsScreenDrawn(const TUIScreenRecord* record) const {
+  return record && !record->suspended && (!mSoloScreen || record == mSoloScreen);
+}
+
 int32_t CUIManager::OpaqueBottomEdge() {
   const int32_t width = GetScreenWidth(), height = GetScreenHeight();
+  if (mFrame.editorMode) return height;
   // The screens' objects that draw opaque rectangles the width of the screen, as Render walks
   // them: a clipping object cuts its children's rectangles to its own.
   std::vector<std::pair<int32_t, int32_t>> bands;  // top, bottom
   const auto walk = [&](auto& self, CUIObject* object, const KernelRect& clip) -> void {
-    KernelRect covered;
-    if (object->OpaqueRect(covered)) {
-      covered.left = std::max(covered.left, clip.left);
-      covered.top = std::max(covered.top, clip.top);
-      covered.right = std::min(covered.right, clip.right);
-      covered.bottom = std::min(covered.bottom, clip.bottom);
+    KernelRect opaque;
+    if (object->OpaqueRect(opaque)) {
+      const KernelRect covered = KernelIntersectRect(opaque, clip);
       if (covered.left <= 0 && covered.right >= width && covered.top < covered.bottom) {
         bands.emplace_back(covered.top, covered.bottom);
       }
     }
-    KernelRect inner = clip;
-    if (object->mStyle & UI_STYLE_CLIPPING) {
-      const KernelRect& r = object->GetRect();
-      inner = KernelRect{std::max(clip.left, r.left), std::max(clip.top, r.top), std::min(clip.right, r.right),
-                         std::min(clip.bottom, r.bottom)};
-    }
+    const KernelRect inner = (object->mStyle & UI_STYLE_CLIPPING) ? KernelIntersectRect(object->GetRect(), clip) : clip;
     for (CUIObject* child = object->GetFirstChild(); child; child = child->GetNextSibling()) self(self, child, inner);
   };
-  if (mFrame.editorMode) return height;
   for (int32_t level = 0; level < UI_LEVEL_COUNT; ++level) {
     TUIScreenRecord* record = mStack[level];
-    if (!record || record->suspended || (mSoloScreen && record != mSoloScreen) || !record->root) continue;
-    walk(walk, record->root.get(), KernelRect{0, 0, width, height});
+    if (IsScreenDrawn(record) && record->root) walk(walk, record->root.get(), KernelRect{0, 0, width, height});
   }
   // Bands that reach the bottom, joined upwards while they touch or overlap.
   int32_t edge = height;

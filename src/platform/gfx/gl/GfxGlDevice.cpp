@@ -343,8 +343,9 @@ bool GfxGlDevice::HoldsDepthClear(std::uint32_t rectCount, std::uint32_t flags) 
   const D3DRECT area = DrawnArea();
   const GfxGlColourSurface back = mTargets.BackBuffer();
   const GfxGlColourSurface& colour = mTargets.Colour();
-  return area.x1 == 0 && area.y1 == 0 && area.x2 == static_cast<std::int64_t>(back.width) &&
-         area.y2 == static_cast<std::int64_t>(back.height) && colour.width == back.width && colour.height == back.height;
+  // The drawn area never has a negative corner.
+  return area.x1 == 0 && area.y1 == 0 && static_cast<std::uint32_t>(area.x2) == back.width &&
+         static_cast<std::uint32_t>(area.y2) == back.height && colour.width == back.width && colour.height == back.height;
 }
 
 void GfxGlDevice::ApplyHeldDepthClear() {
