@@ -87,6 +87,8 @@ void CMGroundShadows::CreateShadowTexture() {
       mShadowTexture->mPixelFormat = 0x5650;
       mShadowTexture->mFlags |= CMTexture::FLAG_RENDERTARGET;
       mDevice.AddTexture(mShadowTexture);
+      // The linear filter reads one texel past a lookup; one more covers rounding.
+      mCover.SetMargin(2.0f / static_cast<float>(size));
       mDrawnSinceClear = true;
       mKeptValid = false;
       mDirty.MarkAll();

@@ -10,10 +10,10 @@ namespace {
 
 constexpr float kCells = static_cast<float>(CMShadowCover::CELLS);
 
-std::int32_t Cell(float coordinate, std::int32_t pad) {
+std::int32_t Cell(float coordinate) {
   // Far outside the texture the clamp decides: the nearest edge cell.
   const float clamped = std::clamp(coordinate * kCells, -2.0f, kCells + 2.0f);
-  const auto cell = static_cast<std::int32_t>(std::floor(clamped)) + pad;
+  const auto cell = static_cast<std::int32_t>(std::floor(clamped));
   return std::clamp(cell, 0, static_cast<std::int32_t>(CMShadowCover::CELLS) - 1);
 }
 
@@ -34,7 +34,7 @@ void CMShadowCover::Add(const CMShadowCover& other) {
 }
 
 CMShadowCover::EBox CMShadowCover::Box(const CMMatrix& m, const void* points, std::size_t stride, std::size_t count,
-                                       TCells& cells) {
+                                       float margin, TCells& cells) {
   float uMin = 0.0f, uMax = 0.0f, vMin = 0.0f, vMax = 0.0f;
   std::size_t behind = 0;
   bool first = true;
@@ -64,14 +64,14 @@ CMShadowCover::EBox CMShadowCover::Box(const CMMatrix& m, const void* points, st
   }
   if (behind == count) return EBox::NONE;
   if (behind != 0) return EBox::ALL;
-  cells = {Cell(uMin, -1), Cell(vMin, -1), Cell(uMax, 1), Cell(vMax, 1)};
+  cells = {Cell(uMin - margin), Cell(vMin - margin), Cell(uMax + margin), Cell(vMax + margin)};
   return EBox::CELLS;
 }
 
 void CMShadowCover::Mark(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count) {
   if (mAll || count == 0) return;
   TCells cells{};
-  switch (Box(toTexture, points, stride, count, cells)) {
+  switch (Box(toTexture, points, stride, count, mMargin, cells)) {
     case EBox::NONE:
       return;
     case EBox::ALL:
@@ -89,8 +89,9 @@ bool CMShadowCover::Touches(const CMMatrix& toTexture, const void* points, std::
                             std::size_t count) const {
   if (mAll) return true;
   TCells cells{};
-  // A shape with a point behind the eye may look up anywhere.
-  if (Box(toTexture, points, stride, count, cells) != EBox::CELLS) return true;
+  // A shape with a point behind the eye may look up anywhere. Its lookups stay inside the box
+  // of its points: the margin the casters were marked with covers the filter's reach.
+  if (Box(toTexture, points, stride, count, 0.0f, cells) != EBox::CELLS) return true;
   const std::uint32_t width = static_cast<std::uint32_t>(cells.u1 - cells.u0 + 1);
   const std::uint64_t bits = (width >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << cells.u0;
   for (std::int32_t v = cells.v0; v <= cells.v1; ++v)

@@ -6,10 +6,11 @@
 //
 // Points go through a matrix to the texture's homogeneous coordinates (s, t, q): the texel is
 // (s / q, t / q) in [0, 1]. What is marked is larger than what was drawn: the bounding box of
-// each caster's points, one cell more on every side (for rounding and the texture's filter),
-// kept inside the grid as the texture's clamp keeps lookups inside it. A caster partly behind
-// the eye (q <= 0 at some point but not all) marks the whole texture; one wholly behind it is
-// clipped away and marks nothing.
+// each caster's points grown by the margin (a texel or two: the texture's filter reads one
+// texel beyond a lookup, and rounding), kept inside the grid as the texture's clamp keeps
+// lookups inside it. A shape's own box is taken as it is: a margin on both sides would leave
+// in tiles whose lookups read only white. A caster partly behind the eye (q <= 0 at some point
+// but not all) marks the whole texture; one wholly behind it is clipped away and marks nothing.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,8 @@ class CMShadowCover {
 
   void Clear();
   void MarkAll() { mAll = true; }
+  // How far (in texture coordinates) beyond a caster's points what it drew may be read.
+  void SetMargin(float margin) { mMargin = margin; }
   // One caster: `count` points of three floats, `stride` bytes apart.
   void Mark(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count);
   // Whether a shape with these points (a tile's corners) may meet a marked cell; true
@@ -58,8 +61,10 @@ class CMShadowCover {
     std::int32_t u0, v0, u1, v1;  // inclusive
   };
   enum class EBox { NONE, CELLS, ALL };
-  static EBox Box(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count, TCells& cells);
+  static EBox Box(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count, float margin,
+                  TCells& cells);
 
   std::array<std::uint64_t, CELLS> mRows{};  // bit u of row v: cell (u, v)
   bool mAll = false;
+  float mMargin = 1.0f / CELLS;
 };

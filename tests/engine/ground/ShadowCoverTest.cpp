@@ -1,0 +1,77 @@
+// Which tiles the receiver pass may leave out: a shape is left out only when no texel its
+// lookups read (one texel past its own box, for the linear filter) can hold a caster.
+#include "engine/ground/ShadowCover.h"
+
+#include "engine/maths/Matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr float kTexel = 1.0f / 1024.0f;
+constexpr float kCell = 1.0f / CMShadowCover::CELLS;
+
+// The identity takes a point (u, v, 0) to texture coordinates (u, v) with q = 1.
+std::vector<float> Box(float u0, float v0, float u1, float v1) {
+  return {u0, v0, 0.0f, u1, v0, 0.0f, u1, v1, 0.0f, u0, v1, 0.0f};
+}
+
+bool Touches(const CMShadowCover& cover, const std::vector<float>& points) {
+  return cover.Touches(CMMatrix(), points.data(), 3 * sizeof(float), points.size() / 3);
+}
+
+void Mark(CMShadowCover& cover, const std::vector<float>& points) {
+  cover.Mark(CMMatrix(), points.data(), 3 * sizeof(float), points.size() / 3);
+}
+
+TEST(ShadowCover, AShapeIsLeftOutOnlyBeyondTheMarginOfEveryCaster) {
+  CMShadowCover cover;
+  cover.SetMargin(2.0f * kTexel);
+  EXPECT_TRUE(cover.Empty());
+  EXPECT_FALSE(Touches(cover, Box(0.0f, 0.0f, 1.0f, 1.0f))) << "nothing marked";
+
+  // A caster in the middle of cells 19..25 (0.30..0.40), and one against the right edge.
+  Mark(cover, Box(0.30f, 0.30f, 0.40f, 0.40f));
+  Mark(cover, Box(0.995f, 0.70f, 1.0f, 0.72f));
+  EXPECT_FALSE(cover.Empty());
+  const float right = 0.40f + 2.0f * kTexel;   // the first caster's box grown by the margin
+  const float nextCell = 26.0f * kCell;        // the first cell past it
+  struct Case {
+    const char* what;
+    std::vector<float> shape;
+    bool touches;
+  } cases[] = {
+      {"over the caster", Box(0.35f, 0.35f, 0.36f, 0.36f), true},
+      {"around it", Box(0.2f, 0.2f, 0.5f, 0.5f), true},
+      {"one texel past its edge: the filter reads it", Box(0.40f + kTexel, 0.35f, 0.45f, 0.36f), true},
+      {"past the margin, in the margin's cell", Box(right + kTexel, 0.35f, nextCell - kTexel, 0.36f), true},
+      {"in the next cell", Box(nextCell + kTexel, 0.35f, 0.45f, 0.36f), false},
+      {"a cell below it", Box(0.35f, nextCell + kTexel, 0.36f, 0.45f), false},
+      {"left of it, past the margin's cell", Box(0.20f, 0.35f, 18.0f * kCell - kTexel, 0.36f), false},
+      {"beyond the right edge: the clamp reads the edge's texels", Box(1.1f, 0.705f, 1.2f, 0.71f), true},
+      {"beyond the left edge", Box(-0.2f, 0.705f, -0.1f, 0.71f), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Touches(cover, c.shape), c.touches) << c.what;
+
+  // A point behind the eye may look up anywhere.
+  std::vector<float> behind = Box(0.8f, 0.1f, 0.9f, 0.2f);
+  behind.insert(behind.end(), {0.85f, 0.15f, 0.0f});
+  CMMatrix toTexture;  // q = 1 - y: the last point (y = 2) lies behind the eye
+  toTexture.m[1][3] = -1.0f;
+  behind[behind.size() - 2] = 2.0f;
+  EXPECT_TRUE(cover.Touches(toTexture, behind.data(), 3 * sizeof(float), behind.size() / 3));
+
+  cover.MarkAll();
+  EXPECT_TRUE(Touches(cover, Box(0.8f, 0.1f, 0.9f, 0.2f))) << "everything marked";
+}
+
+TEST(ShadowCover, WithoutATextureSizeACasterKeepsACellOfMargin) {
+  CMShadowCover cover;
+  Mark(cover, Box(0.30f, 0.30f, 0.40f, 0.40f));
+  EXPECT_TRUE(Touches(cover, Box(26.0f * kCell + kTexel, 0.35f, 0.45f, 0.36f)));
+  EXPECT_FALSE(Touches(cover, Box(27.0f * kCell + kTexel, 0.35f, 0.45f, 0.36f)));
+}
+
+}  // namespace
