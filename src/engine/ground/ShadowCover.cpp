@@ -20,17 +20,22 @@ std::int32_t Cell(float coordinate) {
 }  // namespace
 
 void CMShadowCover::Clear() {
-  mRows.fill(0);
+  mRows.fill(TRow());
   mAll = false;
 }
 
 bool CMShadowCover::Empty() const {
-  return !mAll && std::all_of(mRows.begin(), mRows.end(), [](std::uint64_t row) { return row == 0; });
+  return !mAll && std::all_of(mRows.begin(), mRows.end(), [](const TRow& row) { return row.none(); });
 }
 
 void CMShadowCover::Add(const CMShadowCover& other) {
   mAll = mAll || other.mAll;
   for (std::size_t v = 0; v < CELLS; ++v) mRows[v] |= other.mRows[v];
+}
+
+CMShadowCover::TRow CMShadowCover::Span(std::int32_t u0, std::int32_t u1) {
+  const auto width = static_cast<std::size_t>(u1 - u0 + 1);
+  return ~TRow() >> (CELLS - width) << static_cast<std::size_t>(u0);
 }
 
 CMShadowCover::EBox CMShadowCover::Box(const CMMatrix& m, const void* points, std::size_t stride, std::size_t count,
@@ -80,8 +85,7 @@ void CMShadowCover::Mark(const CMMatrix& toTexture, const void* points, std::siz
     case EBox::CELLS:
       break;
   }
-  const std::uint32_t width = static_cast<std::uint32_t>(cells.u1 - cells.u0 + 1);
-  const std::uint64_t bits = (width >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << cells.u0;
+  const TRow bits = Span(cells.u0, cells.u1);
   for (std::int32_t v = cells.v0; v <= cells.v1; ++v) mRows[static_cast<std::size_t>(v)] |= bits;
 }
 
@@ -92,9 +96,8 @@ bool CMShadowCover::Touches(const CMMatrix& toTexture, const void* points, std::
   // A shape with a point behind the eye may look up anywhere. Its lookups stay inside the box
   // of its points: the margin the casters were marked with covers the filter's reach.
   if (Box(toTexture, points, stride, count, 0.0f, cells) != EBox::CELLS) return true;
-  const std::uint32_t width = static_cast<std::uint32_t>(cells.u1 - cells.u0 + 1);
-  const std::uint64_t bits = (width >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << cells.u0;
+  const TRow bits = Span(cells.u0, cells.u1);
   for (std::int32_t v = cells.v0; v <= cells.v1; ++v)
-    if (mRows[static_cast<std::size_t>(v)] & bits) return true;
+    if ((mRows[static_cast<std::size_t>(v)] & bits).any()) return true;
   return false;
 }

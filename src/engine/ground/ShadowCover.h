@@ -12,6 +12,7 @@
 // in tiles whose lookups read only white. A caster partly behind the eye (q <= 0 at some point
 // but not all) marks the whole texture; one wholly behind it is clipped away and marks nothing.
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,7 +20,7 @@ class CMMatrix;
 
 class CMShadowCover {
  public:
-  static constexpr std::uint32_t CELLS = 64;  // a side
+  static constexpr std::uint32_t CELLS = 128;  // a side
 
   void Clear();
   void MarkAll() { mAll = true; }
@@ -39,16 +40,16 @@ class CMShadowCover {
   template <class Visit>
   void ForEachRect(Visit visit) const {
     for (std::uint32_t v = 0; v < CELLS;) {
-      const std::uint64_t row = mRows[v];
+      const TRow& row = mRows[v];
       std::uint32_t end = v + 1;
       while (end < CELLS && mRows[end] == row) ++end;
-      for (std::uint32_t u = 0; row != 0 && u < CELLS;) {
-        if (!((row >> u) & 1u)) {
+      for (std::uint32_t u = 0; row.any() && u < CELLS;) {
+        if (!row.test(u)) {
           ++u;
           continue;
         }
         std::uint32_t last = u;
-        while (last + 1 < CELLS && ((row >> (last + 1)) & 1u)) ++last;
+        while (last + 1 < CELLS && row.test(last + 1)) ++last;
         visit(u, v, last, end - 1);
         u = last + 1;
       }
@@ -64,7 +65,11 @@ class CMShadowCover {
   static EBox Box(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count, float margin,
                   TCells& cells);
 
-  std::array<std::uint64_t, CELLS> mRows{};  // bit u of row v: cell (u, v)
+  using TRow = std::bitset<CELLS>;
+  // The cells u0..u1 of a row.
+  static TRow Span(std::int32_t u0, std::int32_t u1);
+
+  std::array<TRow, CELLS> mRows{};  // bit u of row v: cell (u, v)
   bool mAll = false;
   float mMargin = 1.0f / CELLS;
 };

@@ -372,7 +372,8 @@ TEST_F(Shadows, ATileIsLeftOutOfTheReceiverOnlyWhereNoCasterReachedTheTexture) {
     bool expected;
   } cases[] = {
       {"under the caster", square(0, 0), true},
-      {"beside it, within the margin", square(22, 0), true},
+      {"beside it, within a texel: the filter reaches it", square(20.05f, 0), true},
+      {"beside it, a few units off", square(25, 0), false},
       {"far from it", square(100, 60), false},
       {"far from it the other way", square(-60, -100), false},
       {"behind the eye", square(100, 60, 300.0f), true},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -32,12 +33,13 @@ TEST(ShadowCover, AShapeIsLeftOutOnlyBeyondTheMarginOfEveryCaster) {
   EXPECT_TRUE(cover.Empty());
   EXPECT_FALSE(Touches(cover, Box(0.0f, 0.0f, 1.0f, 1.0f))) << "nothing marked";
 
-  // A caster in the middle of cells 19..25 (0.30..0.40), and one against the right edge.
+  // A caster over 0.30..0.40, and one against the right edge.
   Mark(cover, Box(0.30f, 0.30f, 0.40f, 0.40f));
   Mark(cover, Box(0.995f, 0.70f, 1.0f, 0.72f));
   EXPECT_FALSE(cover.Empty());
-  const float right = 0.40f + 2.0f * kTexel;   // the first caster's box grown by the margin
-  const float nextCell = 26.0f * kCell;        // the first cell past it
+  const float right = 0.40f + 2.0f * kTexel;  // the first caster's box grown by the margin
+  const float nextCell = std::ceil(right / kCell) * kCell;                 // the first cell past it
+  const float leftCell = std::floor((0.30f - 2.0f * kTexel) / kCell) * kCell;  // its first cell
   struct Case {
     const char* what;
     std::vector<float> shape;
@@ -49,7 +51,8 @@ TEST(ShadowCover, AShapeIsLeftOutOnlyBeyondTheMarginOfEveryCaster) {
       {"past the margin, in the margin's cell", Box(right + kTexel, 0.35f, nextCell - kTexel, 0.36f), true},
       {"in the next cell", Box(nextCell + kTexel, 0.35f, 0.45f, 0.36f), false},
       {"a cell below it", Box(0.35f, nextCell + kTexel, 0.36f, 0.45f), false},
-      {"left of it, past the margin's cell", Box(0.20f, 0.35f, 18.0f * kCell - kTexel, 0.36f), false},
+      {"left of it, in the margin's cell", Box(0.20f, 0.35f, leftCell + kTexel, 0.36f), true},
+      {"left of it, past the margin's cell", Box(0.20f, 0.35f, leftCell - kTexel, 0.36f), false},
       {"beyond the right edge: the clamp reads the edge's texels", Box(1.1f, 0.705f, 1.2f, 0.71f), true},
       {"beyond the left edge", Box(-0.2f, 0.705f, -0.1f, 0.71f), false},
   };
@@ -70,8 +73,9 @@ TEST(ShadowCover, AShapeIsLeftOutOnlyBeyondTheMarginOfEveryCaster) {
 TEST(ShadowCover, WithoutATextureSizeACasterKeepsACellOfMargin) {
   CMShadowCover cover;
   Mark(cover, Box(0.30f, 0.30f, 0.40f, 0.40f));
-  EXPECT_TRUE(Touches(cover, Box(26.0f * kCell + kTexel, 0.35f, 0.45f, 0.36f)));
-  EXPECT_FALSE(Touches(cover, Box(27.0f * kCell + kTexel, 0.35f, 0.45f, 0.36f)));
+  const float lastCell = std::floor((0.40f + kCell) / kCell) * kCell;
+  EXPECT_TRUE(Touches(cover, Box(lastCell + kTexel, 0.35f, 0.45f, 0.36f)));
+  EXPECT_FALSE(Touches(cover, Box(lastCell + kCell + kTexel, 0.35f, 0.45f, 0.36f)));
 }
 
 }  // namespace
