@@ -10,6 +10,7 @@
 #include "world/map/BattleMap.h"
 
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -96,18 +97,36 @@ void CMapObjectPasses::BuildFlatSquare(const float (&transform)[4][3], std::uint
 
 void CMapObjectPasses::DrawFlat(CMDevice& device, const float (&transform)[4][3], const CObjectDef& def, bool damaged,
                                 bool translucent) {
+  QueueFlat(device, transform, def, damaged, translucent);
+  FlushFlats(device);
+}
+
+void CMapObjectPasses::QueueFlat(CMDevice& device, const float (&transform)[4][3], const CObjectDef& def,
+                                 bool damaged, bool translucent) {
   CMTexture* picture = mTextureOf ? mTextureOf(def.textures[damaged ? OBJTEX_DAMAGED : OBJTEX_IMAGE]) : nullptr;
   CMTexture* mask = mTextureOf ? mTextureOf(def.textures[damaged ? OBJTEX_DAMAGED_MASK : OBJTEX_MASK]) : nullptr;
   if (!picture) return;
+  if (!mFlats.vertices.empty() &&
+      (picture != mFlats.picture || mask != mFlats.mask || translucent != mFlats.translucent))
+    FlushFlats(device);
+  mFlats.picture = picture;
+  mFlats.mask = mask;
+  mFlats.translucent = translucent;
   TFlatObjectVertex square[6];
   BuildFlatSquare(transform, translucent ? kTranslucentColour : kOpaqueColour, square);
+  mFlats.vertices.insert(mFlats.vertices.end(), std::begin(square), std::end(square));
+}
+
+void CMapObjectPasses::FlushFlats(CMDevice& device) {
+  if (mFlats.vertices.empty()) return;
+  CMTexture* mask = mFlats.mask;
   device.SetBlendFunc(kSourceAlpha, kInverseSourceAlpha);
   device.EnableAlphaBlend(true);
   device.SetTransform(D3DTS_WORLD, CMMatrix{});
   device.EnableZWrite(false);
-  device.SetTexture(picture, true);
+  device.SetTexture(mFlats.picture, true);
   device.LightingOff();
-  if (translucent) device.EnableAlphaTest(false);
+  if (mFlats.translucent) device.EnableAlphaTest(false);
   device.SetStageModulate(0);
   IDirect3DDevice9* d = device.GetD3DDevice();
   if (mask && d) {
@@ -119,9 +138,10 @@ void CMapObjectPasses::DrawFlat(CMDevice& device, const float (&transform)[4][3]
   } else {
     device.DisableStage(1);
   }
-  // The square is seen from either side, whatever culling the passes before left.
+  // The squares are seen from either side, whatever culling the passes before left.
   device.SetCullMode(kCullNone);
-  device.DrawPrimitiveUP(square, 0, FLAT_OBJECT_FVF, 2, sizeof(TFlatObjectVertex));
+  device.DrawPrimitiveUP(mFlats.vertices.data(), 0, FLAT_OBJECT_FVF,
+                         static_cast<std::uint32_t>(mFlats.vertices.size() / 3), sizeof(TFlatObjectVertex));
   device.SetCullMode(kCullClockwise);
   if (mask && d) {
     device.DisableStage(1);
@@ -131,6 +151,7 @@ void CMapObjectPasses::DrawFlat(CMDevice& device, const float (&transform)[4][3]
   device.EnableAlphaBlend(false);
   device.LightingOn();
   device.EnableZWrite(true);
+  mFlats.vertices.clear();
 }
 
 CMFrame* CMapObjectPasses::FrameOf(const CObjectDef& def) {
@@ -226,7 +247,16 @@ void CMapObjectPasses::DrawTileObjects(CMDevice& device, const TObjectViewInput&
   device.SetStageModulate(0);
   device.DisableStage(1);
   device.LightingOn();
-  for (const TOpaqueObject& entry : mChoice.Opaque()) DrawOne(device, input.map->GetObject(entry.index), entry.variant, false);
+  for (const TOpaqueObject& entry : mChoice.Opaque()) {
+    const MapObject& object = input.map->GetObject(entry.index);
+    if (object.def->is2D) {
+      QueueFlat(device, object.transform, *object.def, IsDamagedVariant(entry.variant), false);
+      continue;
+    }
+    FlushFlats(device);
+    DrawOne(device, object, entry.variant, false);
+  }
+  FlushFlats(device);
   RestoreStates(device);
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class CBattleDisplay;
 class CMDevice;
@@ -91,9 +92,23 @@ class CMapObjectPasses {
   // Draws one object: flat, or its frame tree with the damaged texture for damaged variants.
   void DrawOne(CMDevice& device, const MapObject& object, std::uint8_t variant, bool translucent);
 
+  // Flat squares that come one after another with the same pictures go to the device in one
+  // call: each draw costs the software rasteriser far more than a square's few pixels. The
+  // squares keep their order, so the blending comes out the same.
+  struct TFlatRun {
+    CMTexture* picture = nullptr;
+    CMTexture* mask = nullptr;
+    bool translucent = false;
+    std::vector<TFlatObjectVertex> vertices;
+  };
+  void QueueFlat(CMDevice& device, const float (&transform)[4][3], const CObjectDef& def, bool damaged,
+                 bool translucent);
+  void FlushFlats(CMDevice& device);
+
   TTextureOf mTextureOf;
   TFrameOf mFrameOf;
   TDamagedOf mDamagedOf;
   CMapObjectChoice mChoice;
   bool mChosen = false;  // DrawMapObjects chose for this frame's opaque pass
+  TFlatRun mFlats;
 };

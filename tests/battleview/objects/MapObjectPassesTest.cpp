@@ -322,6 +322,26 @@ TEST_F(MapObjectPassesTest, FlatObjectsCastIntoTheShadowTextureBeforeTheScene) {
   EXPECT_EQ(backend.Calls("DrawPrimitiveUP").size(), 4u) << "both squares, the barn's two frames";
 }
 
+// Flat squares with the same pictures go to the device in one call; a flat object of other
+// pictures (the damaged form) starts a call of its own.
+TEST_F(MapObjectPassesTest, FlatObjectsOfTheSamePicturesAreDrawnInOneCall) {
+  for (float x : {20.5f, 21.5f, 22.5f}) Put(house, x, 20.5f);
+  for (std::int32_t x : {20, 21, 22}) map->GetTile(x, 20).sight = 1;
+  backend.ClearLog();
+  passes.DrawTileObjects(*device, Input());
+  EXPECT_EQ(backend.Calls("DrawPrimitiveUP"), std::vector<std::string>{"DrawPrimitiveUP(4, 6, 24)"});
+  ExpectRestored();
+
+  map->GetTile(21, 20).damage = 150;
+  device->ClearStageTexture();  // the picture is bound again, for the log to show it
+  backend.ClearLog();
+  passes.DrawTileObjects(*device, Input());
+  EXPECT_EQ(backend.Calls("DrawPrimitiveUP"), (std::vector<std::string>{"DrawPrimitiveUP(4, 4, 24)", kFlatDraw}));
+  EXPECT_EQ(StageAtDraws(0), (std::vector<std::string>{std::to_string(kHousePicture), std::to_string(kHousePicture + 2)}));
+  EXPECT_EQ(StageAtDraws(1), (std::vector<std::string>{std::to_string(kHousePicture + 1), std::to_string(kHousePicture + 3)}));
+  ExpectRestored();
+}
+
 TEST_F(MapObjectPassesTest, TheIteratorsObjectIsDrawnInItsFormAndABadIndexDrawsNothing) {
   const std::uint32_t flat = Put(house, 20.5f, 20.5f);
   map->GetTile(20, 20).damage = 200;
