@@ -17,6 +17,17 @@ constexpr std::uint32_t kWalledOffLimit = 64;
 // The cells of one row a fill works out at once.
 constexpr std::uint32_t kRun = 16;
 
+// Calls f(i) for each cell of a run of `count`: a whole run, almost every one, as a loop of
+// fixed length, which the compiler turns into a few vector steps.
+template <typename F>
+__attribute__((always_inline)) inline void ForRun(std::uint32_t count, F&& f) {
+  if (count == kRun) {
+    for (std::uint32_t i = 0; i < kRun; ++i) f(i);
+  } else {
+    for (std::uint32_t i = 0; i < count; ++i) f(i);
+  }
+}
+
 }  // namespace
 
 CRouteFinder::CRouteFinder() = default;
@@ -169,13 +180,13 @@ void CRouteFinder::FillCostCell(std::uint32_t index) {
   const std::uint32_t x1 = std::min(x0 + kRun, w);
   const std::uint32_t generation = mCellGeneration;
   // Stores into the cells change nothing else the loop reads.
-  std::uint32_t* __restrict const cells = mCostMap.data() + rowStart;
+  std::uint32_t* __restrict const cells = mCostMap.data() + rowStart + x0;
   std::uint32_t run[kRun];
   CostRun(rowStart + x0, x1 - x0, run);
-  for (std::uint32_t x = x0; x < x1; ++x) {
-    if (((cells[x] >> 8) & 0xFF) != generation) cells[x] = run[x - x0] | generation << 8;
-  }
-  mMemo.NoteRun(rowStart + x0, cells + x0, x1 - x0);
+  ForRun(x1 - x0, [&](std::uint32_t i) {
+    cells[i] = ((cells[i] >> 8) & 0xFF) == generation ? cells[i] : run[i] | generation << 8;
+  });
+  mMemo.NoteRun(rowStart + x0, cells, x1 - x0);
 }
 
 bool CRouteFinder::CellsHold(const CRouteMemo::TSearch& search) const {
@@ -189,8 +200,9 @@ bool CRouteFinder::CellsHold(const CRouteMemo::TSearch& search) const {
 void CRouteFinder::LeaveCellsOf(const CRouteMemo::TSearch& search) {
   const std::uint32_t current = static_cast<std::uint32_t>(mCellGeneration) << 8;
   search.EachRun([&](const CRouteMemo::TRun& run, const std::uint32_t* kept) {
-    std::uint32_t* const cells = mCostMap.data() + run.first;
-    for (std::uint32_t i = 0; i < run.count; ++i) cells[i] = kept[i] | current;
+    std::uint32_t* __restrict const cells = mCostMap.data() + run.first;
+    const std::uint32_t* __restrict const from = kept;
+    ForRun(run.count, [&](std::uint32_t i) { cells[i] = from[i] | current; });
     return true;
   });
 }
