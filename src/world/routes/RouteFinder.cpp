@@ -17,50 +17,84 @@ constexpr std::uint32_t kWalledOffLimit = 64;
 // The cells of one row a fill works out at once.
 constexpr std::uint32_t kRun = 16;
 
+// Calls f(i) for each cell of a run of `count`: a whole run, almost every one, as a loop of
+// fixed length, which the compiler turns into a few vector steps.
+template <typename F>
+__attribute__((always_inline)) inline void ForRun(std::uint32_t count, F&& f) {
+  if (count == kRun) {
+    for (std::uint32_t i = 0; i < kRun; ++i) f(i);
+  } else {
+    for (std::uint32_t i = 0; i < count; ++i) f(i);
+  }
+}
+
 }  // namespace
 
 CRouteFinder::CRouteFinder() = default;
 CRouteFinder::~CRouteFinder() = default;
 
-// Inline in the loops that work out many cells, which then read the build's fields once.
-__attribute__((always_inline)) inline std::uint32_t CRouteFinder::CostCell(std::int32_t x, std::int32_t y) const {
+// What a unit on the tile at (x, y) adds to its cell's flags: out of the way of the run, as
+// most tiles hold none.
+std::uint32_t CRouteFinder::OccupantFlags(const MapTile& tile, std::uint32_t x, std::uint32_t y) const {
   const TCostBuild& build = mBuild;
-  // The band outside play is closed to a unit that stands in play. A coordinate lies in the
-  // band when, counted from the band's inner edge, it is below 0 or past play (a map too small
-  // for play is all band): one unsigned comparison an axis.
-  const auto outside = [](std::int32_t v, std::int32_t side) {
-    return static_cast<std::uint32_t>(v - MAP_BORDER) >= static_cast<std::uint32_t>(std::max(side - 2 * MAP_BORDER, 0));
-  };
-  if (build.inPlay & (outside(x, mCostWidth) | outside(y, mCostHeight))) return COST_BLOCKED;
-  const MapTile& tile = build.tiles[static_cast<std::size_t>(y) * static_cast<std::size_t>(mCostWidth) + static_cast<std::size_t>(x)];
-  std::uint32_t flags = (tile.mark >> 4) & COST_EDGE_BITS;
-
   const CUnit* occupant = tile.unit;
-  if (occupant && build.checkTarget && x == build.targetX && y == build.targetY) occupant = nullptr;
-  if (occupant && !(x == build.unitX && y == build.unitY)) {
-    switch (build.occupancy) {
-      case OCCUPANCY_BLOCK:
-        // A unit the side cannot see does not stop the plan; the move finds it.
-        if (occupant->mForceVisible || ((tile.sight >> build.sightShift) & 0xFF) == 1) flags |= COST_BLOCKED;
-        break;
-      case OCCUPANCY_AVOID:
-        flags |= COST_COSTLIER;
-        break;
-      case OCCUPANCY_OWN_TEAM:
-        flags |= occupant->mSide == build.side && occupant->mTeam == build.team ? COST_COSTLIER : COST_BLOCKED;
-        break;
-      default:
-        break;
+  const auto sx = static_cast<std::int32_t>(x), sy = static_cast<std::int32_t>(y);
+  if (build.checkTarget && sx == build.targetX && sy == build.targetY) return 0;
+  if (sx == build.unitX && sy == build.unitY) return 0;
+  switch (build.occupancy) {
+    case OCCUPANCY_BLOCK:
+      // A unit the side cannot see does not stop the plan; the move finds it.
+      return occupant->mForceVisible || ((tile.sight >> build.sightShift) & 0xFF) == 1 ? COST_BLOCKED : 0;
+    case OCCUPANCY_AVOID:
+      return COST_COSTLIER;
+    case OCCUPANCY_OWN_TEAM:
+      return occupant->mSide == build.side && occupant->mTeam == build.team ? COST_COSTLIER : COST_BLOCKED;
+    default:
+      return 0;
+  }
+}
+
+// Inline in the loops that work out many cells. The build's fields are read once a run, not
+// once a cell: the stores into `out` could otherwise change them as far as the compiler knows.
+__attribute__((always_inline)) inline void CRouteFinder::CostRun(std::uint32_t first, std::uint32_t count,
+                                                                 std::uint32_t* __restrict out) const {
+  const TCostBuild& build = mBuild;
+  const auto w = static_cast<std::uint32_t>(mCostWidth);
+  const std::uint32_t y = first / w;
+  const std::uint32_t x0 = first - y * w;
+  // The band outside play is closed to a unit that stands in play: a tile lies in it when,
+  // counted from the band's inner edge, a coordinate is below 0 or past play (a map too small
+  // for play is all band). The run's cells from `open` to `shut` are the ones out of it.
+  std::uint32_t open = 0, shut = count;
+  if (build.inPlay) {
+    const auto border = static_cast<std::uint32_t>(MAP_BORDER);
+    const auto playWidth = static_cast<std::uint32_t>(std::max(mCostWidth - 2 * MAP_BORDER, 0));
+    const auto playHeight = static_cast<std::uint32_t>(std::max(mCostHeight - 2 * MAP_BORDER, 0));
+    if (y - border >= playHeight) {
+      shut = 0;
+    } else {
+      open = std::min(x0 < border ? border - x0 : 0, count);
+      shut = std::max(std::min(x0 < border + playWidth ? border + playWidth - x0 : 0, count), open);
     }
   }
-
-  // Never below the build's least step, by which searches pass over neighbours unread.
-  std::uint64_t cost = build.rowCost[tile.terrain];
-  if (build.useThreat && tile.terrain < MAX_TERRAIN_ROWS) cost = (cost * tile.threat[build.threat]) >> 4;
-  if (build.flat) cost = 32;
-  // Saturates: a wrapped cost would make the dearest ground the cheapest.
-  cost = std::min<std::uint64_t>(cost, 0xFFFF);
-  return flags | static_cast<std::uint32_t>(cost << 16);
+  for (std::uint32_t i = 0; i < open; ++i) out[i] = COST_BLOCKED;
+  for (std::uint32_t i = shut; i < count; ++i) out[i] = COST_BLOCKED;
+  const MapTile* const tiles = build.tiles + first;
+  const std::uint64_t* const rowCost = build.rowCost;
+  const bool useThreat = build.useThreat, flat = build.flat;
+  const std::size_t threat = useThreat ? static_cast<std::size_t>(build.threat) : 0;
+  for (std::uint32_t i = open; i < shut; ++i) {
+    const MapTile& tile = tiles[i];
+    std::uint32_t flags = (tile.mark >> 4) & COST_EDGE_BITS;
+    if (tile.unit) [[unlikely]] flags |= OccupantFlags(tile, x0 + i, y);
+    // Never below the build's least step, by which searches pass over neighbours unread.
+    std::uint64_t cost = rowCost[tile.terrain];
+    if (useThreat && tile.terrain < MAX_TERRAIN_ROWS) cost = (cost * tile.threat[threat]) >> 4;
+    if (flat) cost = 32;
+    // Saturates: a wrapped cost would make the dearest ground the cheapest.
+    cost = std::min<std::uint64_t>(cost, 0xFFFF);
+    out[i] = flags | static_cast<std::uint32_t>(cost << 16);
+  }
 }
 
 void CRouteFinder::SizeCostMap(std::int32_t width, std::int32_t height) {
@@ -124,9 +158,11 @@ void CRouteFinder::BuildCostMap(const CUnit& unit, const std::int32_t* target, s
   }
   if (mCostMapFreeze == COST_MAP_FREEZE_NEXT) {
     const std::uint32_t current = static_cast<std::uint32_t>(mCellGeneration) << 8;
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(w));
     for (std::int32_t y = 0; y < h; ++y) {
-      std::uint32_t* cells = &mCostMap[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
-      for (std::int32_t x = 0; x < w; ++x) cells[x] = CostCell(x, y) | current;
+      const auto first = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(w);
+      CostRun(first, static_cast<std::uint32_t>(w), row.data());
+      for (std::int32_t x = 0; x < w; ++x) mCostMap[first + static_cast<std::uint32_t>(x)] = row[static_cast<std::size_t>(x)] | current;
     }
     mCostMapFreeze = COST_MAP_FROZEN;
   }
@@ -144,31 +180,29 @@ void CRouteFinder::FillCostCell(std::uint32_t index) {
   const std::uint32_t x1 = std::min(x0 + kRun, w);
   const std::uint32_t generation = mCellGeneration;
   // Stores into the cells change nothing else the loop reads.
-  std::uint32_t* __restrict const cells = mCostMap.data() + rowStart;
-  for (std::uint32_t x = x0; x < x1; ++x) {
-    if (((cells[x] >> 8) & 0xFF) == generation) continue;
-    cells[x] = CostCell(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) | generation << 8;
-  }
-  mMemo.NoteRun(rowStart + x0, cells + x0, x1 - x0);
+  std::uint32_t* __restrict const cells = mCostMap.data() + rowStart + x0;
+  std::uint32_t run[kRun];
+  CostRun(rowStart + x0, x1 - x0, run);
+  ForRun(x1 - x0, [&](std::uint32_t i) {
+    cells[i] = ((cells[i] >> 8) & 0xFF) == generation ? cells[i] : run[i] | generation << 8;
+  });
+  mMemo.NoteRun(rowStart + x0, cells, x1 - x0);
 }
 
 bool CRouteFinder::CellsHold(const CRouteMemo::TSearch& search) const {
-  const auto w = static_cast<std::uint32_t>(mCostWidth);
   return search.EachRun([&](const CRouteMemo::TRun& run, const std::uint32_t* kept) {
-    const std::uint32_t y = run.first / w;
-    const std::uint32_t x0 = run.first - y * w;
-    for (std::uint32_t i = 0; i < run.count; ++i) {
-      if (CostCell(static_cast<std::int32_t>(x0 + i), static_cast<std::int32_t>(y)) != kept[i]) return false;
-    }
-    return true;
+    std::uint32_t now[kRun];
+    CostRun(run.first, run.count, now);
+    return std::equal(now, now + run.count, kept);
   });
 }
 
 void CRouteFinder::LeaveCellsOf(const CRouteMemo::TSearch& search) {
   const std::uint32_t current = static_cast<std::uint32_t>(mCellGeneration) << 8;
   search.EachRun([&](const CRouteMemo::TRun& run, const std::uint32_t* kept) {
-    std::uint32_t* const cells = mCostMap.data() + run.first;
-    for (std::uint32_t i = 0; i < run.count; ++i) cells[i] = kept[i] | current;
+    std::uint32_t* __restrict const cells = mCostMap.data() + run.first;
+    const std::uint32_t* __restrict const from = kept;
+    ForRun(run.count, [&](std::uint32_t i) { cells[i] = from[i] | current; });
     return true;
   });
 }

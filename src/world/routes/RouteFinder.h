@@ -152,7 +152,10 @@ class CRouteFinder {
     CRouteFinder& mOwner;
   };
 
-  std::uint32_t CostCell(std::int32_t x, std::int32_t y) const;
+  std::uint32_t OccupantFlags(const MapTile& tile, std::uint32_t x, std::uint32_t y) const;
+  // The cells of `count` tiles of one row from tile `first` (row by row), into `out`, without
+  // the route finder's byte.
+  void CostRun(std::uint32_t first, std::uint32_t count, std::uint32_t* __restrict out) const;
   void FillCostCell(std::uint32_t index);
   // The search from (x0, y0) to (x1, y1) over the cost map as last built: run, or answered
   // from the memo where every cell the kept search read still holds what it held.

@@ -89,6 +89,30 @@ TEST_F(CostMapTest, TheBorderBandIsClosedOnlyToUnitsInPlay) {
   EXPECT_EQ(Cost(0, 0), 4u);
 }
 
+// Cells are worked out a run of a row at a time: on maps whose band edges fall inside runs and
+// whose rows end in a short run, each tile is closed exactly when it lies out of play, whether
+// read on demand or filled whole.
+TEST_F(CostMapTest, TheBorderBandClosesEveryTileOutOfPlayOnMapsOfAnySize) {
+  const std::pair<int, int> sizes[] = {{50, 37}, {33, 40}, {70, 53}};
+  for (auto [w, h] : sizes) {
+    ASSERT_TRUE(map.ResizeMap(w, h, 0, 0, nullptr, false, 0));
+    combat->InitRouteGrid(&map);
+    CUnit& walker = Place(0, 0, MAP_BORDER, MAP_BORDER);
+    for (int frozen = 0; frozen < 2; ++frozen) {
+      if (frozen) combat->mCostMapFreeze = COST_MAP_FREEZE_NEXT;
+      combat->BuildCostMap(walker, nullptr, -1, OCCUPANCY_BLOCK, false);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          EXPECT_EQ(Flags(x, y), map.IsPlayable(x, y) ? 0u : COST_BLOCKED)
+              << w << " x " << h << " at " << x << "," << y << (frozen ? " filled whole" : "");
+        }
+      }
+      combat->mCostMapFreeze = COST_MAP_LIVE;
+    }
+    map.ClearUnitFromTile(&walker);
+  }
+}
+
 TEST_F(CostMapTest, OccupancyModes) {
   CUnit& walker = Place(0, 0, 18, 18, 0, 1);
   Place(0, 1, 19, 18, 0, 1);                 // same team
