@@ -12,6 +12,7 @@
 #include "world/units/WorldMath.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -127,8 +128,13 @@ inline bool CUnit::StandingTick(TMan& man, const TManTick& tick) {
 
 inline void CUnit::UpdateMan(std::uint32_t index, TManTick& tick) {
   TMan& man = mMen[index];
-  for (std::uint8_t& countdown : man.countdown) {
-    if (countdown) --countdown;
+  // Most men hold no walk: both countdowns are asked at once whether there is anything to count.
+  std::uint16_t held;
+  std::memcpy(&held, man.countdown, sizeof held);
+  if (held != 0) {
+    for (std::uint8_t& countdown : man.countdown) {
+      if (countdown) --countdown;
+    }
   }
   if (StandingTick(man, tick)) return;
   UpdateManFully(index, tick);
