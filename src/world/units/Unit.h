@@ -289,7 +289,6 @@ class CUnit {
     std::uint32_t slots = 0;
     const TAnimRecord* anims = nullptr;
     std::uint32_t animCount = 0;
-    const TAnimRecord* StandingAnim(const TMan& man) const { return man.anim < animCount ? anims + man.anim : nullptr; }
     const TAnimRecord* Anim(const TMan& man) const { return AnimIn(squad, man); }
     // The men of a unit mostly stand on one tile, whose ground does not change during the
     // unit's tick: its bit is looked up once for them, the tile known by its word (TileWord).

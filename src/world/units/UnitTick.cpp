@@ -115,10 +115,11 @@ inline bool CUnit::StandingTick(TMan& man, const TManTick& tick) {
     if (tick.headTurn) return false;
     if (!tick.noWalk && (man.x != man.targetX || man.y != man.targetY || HasRoute())) return false;
   }
-  const TAnimRecord* anim = tick.StandingAnim(man);
-  if (!anim || ((anim->flags & ANIM_FLAG_MOVE) && man.countdown[0] == 0)) return false;
+  if (man.anim >= tick.animCount) return false;
+  const TAnimRecord& anim = tick.anims[man.anim];
+  if ((anim.flags & ANIM_FLAG_MOVE) && man.countdown[0] == 0) return false;
   const std::int32_t frame = man.frame + 1;
-  if (frame >= anim->frameCount) return false;
+  if (frame >= anim.frameCount) return false;
   if (man.heading != man.targetHeading || man.turretHeading != man.turretTarget) return false;
   man.frame = frame;
   man.turnSpeed = 100;
