@@ -149,6 +149,9 @@ class CUnit {
   // An animation of the family named by the order (the man's current family when null)
   // that best fits his ground and user set; -1 when the family is empty.
   std::int32_t PickManAnim(const char* order, std::uint32_t man) const;
+  // The same for the walk or the wait, the order known without reading its name.
+  static constexpr std::int32_t kWalk = 0, kWait = 1;
+  std::int32_t PickStandAnim(std::int32_t stand, std::uint32_t man) const;
   // Gives the man the animation (force overrides the rule that a running variant of the
   // same family finishes first); false when refused or when there is no such animation.
   bool SetManAnim(std::uint32_t man, std::int32_t anim, bool force);
@@ -238,6 +241,8 @@ class CUnit {
   std::uint32_t ManSlots() const { return mManCount < MAX_UNIT_MEN ? mManCount : MAX_UNIT_MEN; }
   std::uint32_t NormalManCount() const;
   const TAnimRecord* ManAnim(const TMan& man) const;
+  // PickManAnim with the order's name and whether it is the walk or the wait (-1 neither).
+  std::int32_t PickAnimOf(const char* order, std::int32_t stand, std::uint32_t man) const;
   const TAnimRecord* AmbientAnim() const;
   std::uint8_t TerrainBit(const TMan& man) const;
   std::uint8_t UserBit(const TMan& man) const { return static_cast<std::uint8_t>(1u << man.UserSet()); }

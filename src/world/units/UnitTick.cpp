@@ -93,13 +93,13 @@ inline void CUnit::WalkOrWait(std::uint32_t index, const TManTick& tick, bool an
   TMan& man = mMen[index];
   if (!man.IsNormal()) return;
   if (tick.idle && (man.x != man.targetX || man.y != man.targetY || HasRoute())) {
-    SetManAnim(index, PickManAnim("MOVE", index), false);
+    SetManAnim(index, PickStandAnim(kWalk, index), false);
     man.countdown[0] = 2;
     return;
   }
   const TAnimRecord* anim = tick.Anim(man);
   if (animEnded || (anim && (anim->flags & ANIM_FLAG_MOVE) && man.countdown[0] == 0)) {
-    SetManAnim(index, PickManAnim("WAIT", index), false);
+    SetManAnim(index, PickStandAnim(kWait, index), false);
   }
 }
 
