@@ -215,6 +215,10 @@ class CUnit {
   std::uint8_t mMoveStop = MOVE_STOP_NONE;
   // Beside what every tick reads of the unit: kept by the reads of the men's ground alone.
   mutable TGroundMemo mGround;
+  // Set by the unit's tick when no man's animation has events, for the events of the same
+  // battle tick, which take it back (CBattleDisplay::PlayManEvents); a man given another
+  // animation in between clears it. No part of the battle: between ticks it is always clear.
+  std::uint8_t mNoEventsThisTick = 0;
   // The unit's own icons, set by scripts: icon n shows while the unit's side moves with bit
   // n, and all the time with bit 16 + n.
   std::uint32_t mIconMask = 0;
@@ -285,6 +289,9 @@ class CUnit {
     // chain, and the unit has a route. A man's whole tick may change any of them, and they
     // are read again after one.
     bool noWalk;
+    // Whether some man took the whole tick, and the events of the standing men's animations.
+    bool wholeTick = false;
+    std::uint8_t events = 0;
     bool headTurn = false;
     bool route = false;
     // No walk to start and no turn step: what most standing men find, taken in one test.
@@ -313,7 +320,9 @@ class CUnit {
   // quiet from the noWalk it has).
   void ReadManTickFacts(TManTick& tick) const;
   bool HeadTurns() const;
-  bool StandingTick(TMan& man, const TManTick& tick);
+  // Whether no man's animation has events, as the men stand after their tick.
+  bool NoManEvents(const TManTick& tick) const;
+  bool StandingTick(TMan& man, TManTick& tick);
   void UpdateManFully(std::uint32_t index, const TManTick& tick);
   void WalkOrWait(std::uint32_t index, const TManTick& tick, bool animEnded);
   void TurnTowardHeadStep(std::uint32_t index);

@@ -150,6 +150,7 @@ bool CUnit::SetManAnim(std::uint32_t man, std::int32_t anim, bool force) {
   m.anim = static_cast<std::uint8_t>(anim);
   m.situation = static_cast<std::uint8_t>(terrainBit | userBit);
   m.frame = 0;
+  mNoEventsThisTick = 0;
   return true;
 }
 

@@ -57,6 +57,7 @@ std::uint8_t CUnit::GroundOf(const CBattleMap& map, const TMan& man) const {
 }
 
 void CUnit::Update() {
+  mNoEventsThisTick = 0;
   if (IsCarried()) {
     if (mChainHead) FinishCurrentViz();
     return;
@@ -75,6 +76,7 @@ void CUnit::Update() {
     TManTick tick{squad, BattleMapOrNull(), *this, idle, !idle || settled};
     ReadManTickFacts(tick);
     for (std::uint32_t i = 0; i < tick.slots; ++i) UpdateMan(i, tick);
+    mNoEventsThisTick = NoManEvents(tick) ? 1 : 0;
   }
   // The men are counted only for a turn step at the head: every unit comes here every tick.
   if (HeadTurns() && NormalManCount() == 0) {
@@ -108,7 +110,7 @@ inline void CUnit::WalkOrWait(std::uint32_t index, const TManTick& tick, bool an
 // at the head of their unit's chain and nothing to turn. Their tick moves their frame on and
 // settles their turn speed, which this does alone; any other man takes the whole tick. (Every
 // man comes here every tick: inline, in this file alone.)
-inline bool CUnit::StandingTick(TMan& man, const TManTick& tick) {
+inline bool CUnit::StandingTick(TMan& man, TManTick& tick) {
   if (!man.IsNormal()) return false;
   if (tick.TerrainBit(man) != (man.situation & kTerrainBits)) return false;
   if (!tick.quiet) {
@@ -124,6 +126,20 @@ inline bool CUnit::StandingTick(TMan& man, const TManTick& tick) {
   man.frame = frame;
   man.turnSpeed = 100;
   if (tick.route) man.turretTarget = man.targetHeading;
+  tick.events |= anim.triggerCount;
+  return true;
+}
+
+bool CUnit::NoManEvents(const TManTick& tick) const {
+  // A man's whole tick may have given any man another animation (a step of the chain starts
+  // one for several), and the table is only read as it stands after the men's ticks.
+  if (!tick.wholeTick) return tick.anims && tick.events == 0;
+  const CSquadTemplate& squad = GetSquadTemplate();
+  if (!squad.mAnims) return false;
+  for (std::uint32_t i = 0; i < ManSlots(); ++i) {
+    const TMan& man = mMen[i];
+    if (man.anim < squad.mAnimCount && squad.mAnims[man.anim].triggerCount != 0) return false;
+  }
   return true;
 }
 
@@ -138,6 +154,7 @@ inline void CUnit::UpdateMan(std::uint32_t index, TManTick& tick) {
     }
   }
   if (StandingTick(man, tick)) return;
+  tick.wholeTick = true;
   UpdateManFully(index, tick);
   // His tick may have finished the head step and started the next, which can give the unit
   // a route and its men new places.
