@@ -289,9 +289,8 @@ class CUnit {
     // chain, and the unit has a route. A man's whole tick may change any of them, and they
     // are read again after one.
     bool noWalk;
-    // Whether some man took the whole tick, and the events of the standing men's animations.
+    // Whether some man took the whole tick.
     bool wholeTick = false;
-    std::uint8_t events = 0;
     bool headTurn = false;
     bool route = false;
     // No walk to start and no turn step: what most standing men find, taken in one test.
@@ -315,14 +314,15 @@ class CUnit {
     mutable std::uint64_t bitTile = 1;
     mutable std::uint8_t bit = 0;
   };
-  void UpdateMan(std::uint32_t index, TManTick& tick);
+  // `events` gathers the events of the animations of the men who stand (StandingTick).
+  void UpdateMan(std::uint32_t index, TManTick& tick, std::uint8_t& events);
   // Reads into the tick what its men ask of the unit as it stands now, all but noWalk (and
   // quiet from the noWalk it has).
   void ReadManTickFacts(TManTick& tick) const;
   bool HeadTurns() const;
   // Whether no man's animation has events, as the men stand after their tick.
-  bool NoManEvents(const TManTick& tick) const;
-  bool StandingTick(TMan& man, TManTick& tick);
+  bool NoManEvents(const TManTick& tick, std::uint8_t events) const;
+  bool StandingTick(TMan& man, const TManTick& tick, std::uint8_t& events);
   void UpdateManFully(std::uint32_t index, const TManTick& tick);
   void WalkOrWait(std::uint32_t index, const TManTick& tick, bool animEnded);
   void TurnTowardHeadStep(std::uint32_t index);

@@ -75,8 +75,10 @@ void CUnit::Update() {
     const CSquadTemplate& squad = GetSquadTemplate();
     TManTick tick{squad, BattleMapOrNull(), *this, idle, !idle || settled};
     ReadManTickFacts(tick);
-    for (std::uint32_t i = 0; i < tick.slots; ++i) UpdateMan(i, tick);
-    mNoEventsThisTick = NoManEvents(tick) ? 1 : 0;
+    // Gathered apart from the tick, which the men's whole ticks are handed: kept out of memory.
+    std::uint8_t events = 0;
+    for (std::uint32_t i = 0; i < tick.slots; ++i) UpdateMan(i, tick, events);
+    mNoEventsThisTick = NoManEvents(tick, events) ? 1 : 0;
   }
   // The men are counted only for a turn step at the head: every unit comes here every tick.
   if (HeadTurns() && NormalManCount() == 0) {
@@ -110,7 +112,7 @@ inline void CUnit::WalkOrWait(std::uint32_t index, const TManTick& tick, bool an
 // at the head of their unit's chain and nothing to turn. Their tick moves their frame on and
 // settles their turn speed, which this does alone; any other man takes the whole tick. (Every
 // man comes here every tick: inline, in this file alone.)
-inline bool CUnit::StandingTick(TMan& man, TManTick& tick) {
+inline bool CUnit::StandingTick(TMan& man, const TManTick& tick, std::uint8_t& events) {
   if (!man.IsNormal()) return false;
   if (tick.TerrainBit(man) != (man.situation & kTerrainBits)) return false;
   if (!tick.quiet) {
@@ -126,14 +128,14 @@ inline bool CUnit::StandingTick(TMan& man, TManTick& tick) {
   man.frame = frame;
   man.turnSpeed = 100;
   if (tick.route) man.turretTarget = man.targetHeading;
-  tick.events |= anim.triggerCount;
+  events |= anim.triggerCount;
   return true;
 }
 
-bool CUnit::NoManEvents(const TManTick& tick) const {
+bool CUnit::NoManEvents(const TManTick& tick, std::uint8_t events) const {
   // A man's whole tick may have given any man another animation (a step of the chain starts
   // one for several), and the table is only read as it stands after the men's ticks.
-  if (!tick.wholeTick) return tick.anims && tick.events == 0;
+  if (!tick.wholeTick) return tick.anims && events == 0;
   const CSquadTemplate& squad = GetSquadTemplate();
   if (!squad.mAnims) return false;
   for (std::uint32_t i = 0; i < ManSlots(); ++i) {
@@ -143,7 +145,7 @@ bool CUnit::NoManEvents(const TManTick& tick) const {
   return true;
 }
 
-inline void CUnit::UpdateMan(std::uint32_t index, TManTick& tick) {
+inline void CUnit::UpdateMan(std::uint32_t index, TManTick& tick, std::uint8_t& events) {
   TMan& man = mMen[index];
   // Most men hold no walk: both countdowns are asked at once whether there is anything to count.
   std::uint16_t held;
@@ -153,7 +155,7 @@ inline void CUnit::UpdateMan(std::uint32_t index, TManTick& tick) {
       if (countdown) --countdown;
     }
   }
-  if (StandingTick(man, tick)) return;
+  if (StandingTick(man, tick, events)) return;
   tick.wholeTick = true;
   UpdateManFully(index, tick);
   // His tick may have finished the head step and started the next, which can give the unit
