@@ -25,6 +25,19 @@ std::size_t VariableCount(const CCScript& code) {
   return static_cast<std::size_t>(code.GetHelper().Variables().Count());
 }
 
+// What WalkSnapshot gives for each unit: its death, its template and the template's cost.
+constexpr std::size_t kSnapshotValuesPerUnit = 3;
+
+// How many numbers WalkSnapshot gives for the battle: the turn, then each side's count and its
+// units' values.
+std::size_t SnapshotLength(const CBattleDisplay* battle) {
+  if (!battle) return 0;
+  std::size_t length = 1;
+  for (uint32_t side = 0; side < MAX_BATTLE_SIDES; ++side)
+    length += 1 + kSnapshotValuesPerUnit * battle->GetSide(side).mUnitCount;
+  return length;
+}
+
 }  // namespace
 
 bool CBattleScriptHandler::MemoStateHolds(const TCallMemo& memo, const CScriptInstance& script) const {
@@ -61,6 +74,7 @@ bool CBattleScriptHandler::WalkSnapshot(Visit&& visit) {
       const CUnit& unit = units.mUnits[u];
       // A template outside the arena has no cost to read: asking for it is fatal.
       const bool priced = gSideArena && unit.mSquadTemplate < gSideArena->mNumSquadTemplates;
+      static_assert(kSnapshotValuesPerUnit == 3);
       if (!visit(unit.mDead) || !visit(static_cast<int32_t>(unit.mSquadTemplate)) ||
           !visit(priced ? unit.GetSquadTemplate().mCost : 0)) {
         return false;
@@ -82,10 +96,12 @@ void CBattleScriptHandler::TakeSnapshot(TCallMemo& memo) const {
 
 bool CBattleScriptHandler::SnapshotHolds(const TCallMemo& memo) const {
   if (memo.battle != Battle() || memo.arena != gSideArena) return false;
-  std::size_t next = 0;
-  const std::size_t size = memo.snapshot.size();
-  const int32_t* values = memo.snapshot.data();
-  return WalkSnapshot([&](int32_t value) { return next < size && values[next++] == value; }) && next == size;
+  // The walk's length follows from the unit counts, each of which it compares before the
+  // values it leads to: a snapshot of another length cannot hold, and one of this length is
+  // never read past its end.
+  if (memo.snapshot.size() != SnapshotLength(Battle())) return false;
+  const int32_t* next = memo.snapshot.data();
+  return WalkSnapshot([&next](int32_t value) { return *next++ == value; });
 }
 
 bool CBattleScriptHandler::MemoCallsHold(const TCallMemo& memo) {

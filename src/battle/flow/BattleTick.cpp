@@ -87,7 +87,11 @@ void CBattleDisplay::PlayManEvents() {
     for (std::uint32_t u = 0; u < side.mUnitCount; ++u) {
       CUnit& unit = side.mUnits[u];
       if (unit.mTextCountdown > 0) --unit.mTextCountdown;
-      if (unit.mRemoved || unit.IsCarried() || !gSideArena) continue;
+      // The unit's tick found no man whose animation has events, and none has had another
+      // since: most units, most ticks.
+      const bool noEvents = unit.mNoEventsThisTick != 0;
+      unit.mNoEventsThisTick = 0;
+      if (noEvents || unit.mRemoved || unit.IsCarried() || !gSideArena) continue;
       const CSquadTemplate& squad = unit.GetSquadTemplate();
       if (!squad.mAnims) continue;
       std::uint32_t sounds = 0;

@@ -149,6 +149,9 @@ class CUnit {
   // An animation of the family named by the order (the man's current family when null)
   // that best fits his ground and user set; -1 when the family is empty.
   std::int32_t PickManAnim(const char* order, std::uint32_t man) const;
+  // The same for the walk or the wait, the order known without reading its name.
+  static constexpr std::int32_t kWalk = 0, kWait = 1;
+  std::int32_t PickStandAnim(std::int32_t stand, std::uint32_t man) const;
   // Gives the man the animation (force overrides the rule that a running variant of the
   // same family finishes first); false when refused or when there is no such animation.
   bool SetManAnim(std::uint32_t man, std::int32_t anim, bool force);
@@ -212,6 +215,10 @@ class CUnit {
   std::uint8_t mMoveStop = MOVE_STOP_NONE;
   // Beside what every tick reads of the unit: kept by the reads of the men's ground alone.
   mutable TGroundMemo mGround;
+  // Set by the unit's tick when no man's animation has events, for the events of the same
+  // battle tick, which take it back (CBattleDisplay::PlayManEvents); a man given another
+  // animation in between clears it. No part of the battle: between ticks it is always clear.
+  std::uint8_t mNoEventsThisTick = 0;
   // The unit's own icons, set by scripts: icon n shows while the unit's side moves with bit
   // n, and all the time with bit 16 + n.
   std::uint32_t mIconMask = 0;
@@ -238,6 +245,8 @@ class CUnit {
   std::uint32_t ManSlots() const { return mManCount < MAX_UNIT_MEN ? mManCount : MAX_UNIT_MEN; }
   std::uint32_t NormalManCount() const;
   const TAnimRecord* ManAnim(const TMan& man) const;
+  // PickManAnim with the order's name and whether it is the walk or the wait (-1 neither).
+  std::int32_t PickAnimOf(const char* order, std::int32_t stand, std::uint32_t man) const;
   const TAnimRecord* AmbientAnim() const;
   std::uint8_t TerrainBit(const TMan& man) const;
   std::uint8_t UserBit(const TMan& man) const { return static_cast<std::uint8_t>(1u << man.UserSet()); }
@@ -280,6 +289,8 @@ class CUnit {
     // chain, and the unit has a route. A man's whole tick may change any of them, and they
     // are read again after one.
     bool noWalk;
+    // Whether some man took the whole tick.
+    bool wholeTick = false;
     bool headTurn = false;
     bool route = false;
     // No walk to start and no turn step: what most standing men find, taken in one test.
@@ -289,7 +300,6 @@ class CUnit {
     std::uint32_t slots = 0;
     const TAnimRecord* anims = nullptr;
     std::uint32_t animCount = 0;
-    const TAnimRecord* StandingAnim(const TMan& man) const { return man.anim < animCount ? anims + man.anim : nullptr; }
     const TAnimRecord* Anim(const TMan& man) const { return AnimIn(squad, man); }
     // The men of a unit mostly stand on one tile, whose ground does not change during the
     // unit's tick: its bit is looked up once for them, the tile known by its word (TileWord).
@@ -304,12 +314,15 @@ class CUnit {
     mutable std::uint64_t bitTile = 1;
     mutable std::uint8_t bit = 0;
   };
-  void UpdateMan(std::uint32_t index, TManTick& tick);
+  // `events` gathers the events of the animations of the men who stand (StandingTick).
+  void UpdateMan(std::uint32_t index, TManTick& tick, std::uint8_t& events);
   // Reads into the tick what its men ask of the unit as it stands now, all but noWalk (and
   // quiet from the noWalk it has).
   void ReadManTickFacts(TManTick& tick) const;
   bool HeadTurns() const;
-  bool StandingTick(TMan& man, const TManTick& tick);
+  // Whether no man's animation has events, as the men stand after their tick.
+  bool NoManEvents(const TManTick& tick, std::uint8_t events) const;
+  bool StandingTick(TMan& man, const TManTick& tick, std::uint8_t& events);
   void UpdateManFully(std::uint32_t index, const TManTick& tick);
   void WalkOrWait(std::uint32_t index, const TManTick& tick, bool animEnded);
   void TurnTowardHeadStep(std::uint32_t index);

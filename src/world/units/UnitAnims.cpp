@@ -57,12 +57,15 @@ std::uint32_t BestAnims(const CSquadTemplate& squad, const char* order, std::uin
   return bestCount;
 }
 
+// The orders of the walk and of the wait (CUnit::kWalk, CUnit::kWait).
+constexpr const char* kStandNames[2] = {"MOVE", "WAIT"};
+static_assert(CUnit::kWalk == 0 && CUnit::kWait == 1);
+
 // 0 for the walk, 1 for the wait (either case), -1 for any other order.
 std::int32_t StandOrder(const char* order) {
   if (!order) return -1;
-  const char* const names[2] = {"MOVE", "WAIT"};
   for (std::int32_t kind = 0; kind < 2; ++kind) {
-    if (SameLetters(order, names[kind], 5)) return kind;
+    if (SameLetters(order, kStandNames[kind], 5)) return kind;
   }
   return -1;
 }
@@ -77,23 +80,30 @@ std::uint8_t CUnit::TerrainBit(const TMan& man) const {
 }
 
 std::int32_t CUnit::PickManAnim(const char* order, std::uint32_t man) const {
-  const CSquadTemplate& squad = GetSquadTemplate();
-  if (!squad.mAnims || squad.mAnimCount == 0 || man >= MAX_UNIT_MEN) return -1;
-  const TMan& m = mMen[man];
   char family[sizeof(TAnimRecord::name)] = {};
   if (!order) {
-    const TAnimRecord* current = ManAnim(m);
+    const TAnimRecord* current = man < MAX_UNIT_MEN ? ManAnim(mMen[man]) : nullptr;
     if (!current) return -1;
     std::memcpy(family, current->name, FamilyLength(*current));
     order = family;
   }
+  return PickAnimOf(order, StandOrder(order), man);
+}
+
+std::int32_t CUnit::PickStandAnim(std::int32_t stand, std::uint32_t man) const {
+  return PickAnimOf(kStandNames[stand], stand, man);
+}
+
+std::int32_t CUnit::PickAnimOf(const char* order, std::int32_t stand, std::uint32_t man) const {
+  const CSquadTemplate& squad = GetSquadTemplate();
+  if (!squad.mAnims || squad.mAnimCount == 0 || man >= MAX_UNIT_MEN) return -1;
+  const TMan& m = mMen[man];
   const std::uint8_t terrainBit = TerrainBit(m);
   const std::uint8_t userBit = UserBit(m);
 
   std::uint8_t scratch[MAX_UNIT_ANIMS];
   const std::uint8_t* best = scratch;
   std::uint32_t bestCount = 0;
-  const std::int32_t stand = StandOrder(order);
   if (stand >= 0) {
     // The ground bit is 16 << (0..3), the user set bit 1 << (0..3).
     if (squad.mStandChoicesOf != squad.mAnims.get() || squad.mStandChoicesCount != squad.mAnimCount) {
@@ -140,6 +150,7 @@ bool CUnit::SetManAnim(std::uint32_t man, std::int32_t anim, bool force) {
   m.anim = static_cast<std::uint8_t>(anim);
   m.situation = static_cast<std::uint8_t>(terrainBit | userBit);
   m.frame = 0;
+  mNoEventsThisTick = 0;
   return true;
 }
 

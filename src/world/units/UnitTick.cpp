@@ -12,6 +12,7 @@
 #include "world/units/WorldMath.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -56,6 +57,7 @@ std::uint8_t CUnit::GroundOf(const CBattleMap& map, const TMan& man) const {
 }
 
 void CUnit::Update() {
+  mNoEventsThisTick = 0;
   if (IsCarried()) {
     if (mChainHead) FinishCurrentViz();
     return;
@@ -73,7 +75,10 @@ void CUnit::Update() {
     const CSquadTemplate& squad = GetSquadTemplate();
     TManTick tick{squad, BattleMapOrNull(), *this, idle, !idle || settled};
     ReadManTickFacts(tick);
-    for (std::uint32_t i = 0; i < tick.slots; ++i) UpdateMan(i, tick);
+    // Gathered apart from the tick, which the men's whole ticks are handed: kept out of memory.
+    std::uint8_t events = 0;
+    for (std::uint32_t i = 0; i < tick.slots; ++i) UpdateMan(i, tick, events);
+    mNoEventsThisTick = NoManEvents(tick, events) ? 1 : 0;
   }
   // The men are counted only for a turn step at the head: every unit comes here every tick.
   if (HeadTurns() && NormalManCount() == 0) {
@@ -92,13 +97,13 @@ inline void CUnit::WalkOrWait(std::uint32_t index, const TManTick& tick, bool an
   TMan& man = mMen[index];
   if (!man.IsNormal()) return;
   if (tick.idle && (man.x != man.targetX || man.y != man.targetY || HasRoute())) {
-    SetManAnim(index, PickManAnim("MOVE", index), false);
+    SetManAnim(index, PickStandAnim(kWalk, index), false);
     man.countdown[0] = 2;
     return;
   }
   const TAnimRecord* anim = tick.Anim(man);
   if (animEnded || (anim && (anim->flags & ANIM_FLAG_MOVE) && man.countdown[0] == 0)) {
-    SetManAnim(index, PickManAnim("WAIT", index), false);
+    SetManAnim(index, PickStandAnim(kWait, index), false);
   }
 }
 
@@ -107,30 +112,51 @@ inline void CUnit::WalkOrWait(std::uint32_t index, const TManTick& tick, bool an
 // at the head of their unit's chain and nothing to turn. Their tick moves their frame on and
 // settles their turn speed, which this does alone; any other man takes the whole tick. (Every
 // man comes here every tick: inline, in this file alone.)
-inline bool CUnit::StandingTick(TMan& man, const TManTick& tick) {
+inline bool CUnit::StandingTick(TMan& man, const TManTick& tick, std::uint8_t& events) {
   if (!man.IsNormal()) return false;
   if (tick.TerrainBit(man) != (man.situation & kTerrainBits)) return false;
   if (!tick.quiet) {
     if (tick.headTurn) return false;
     if (!tick.noWalk && (man.x != man.targetX || man.y != man.targetY || HasRoute())) return false;
   }
-  const TAnimRecord* anim = tick.StandingAnim(man);
-  if (!anim || ((anim->flags & ANIM_FLAG_MOVE) && man.countdown[0] == 0)) return false;
+  if (man.anim >= tick.animCount) return false;
+  const TAnimRecord& anim = tick.anims[man.anim];
+  if ((anim.flags & ANIM_FLAG_MOVE) && man.countdown[0] == 0) return false;
   const std::int32_t frame = man.frame + 1;
-  if (frame >= anim->frameCount) return false;
+  if (frame >= anim.frameCount) return false;
   if (man.heading != man.targetHeading || man.turretHeading != man.turretTarget) return false;
   man.frame = frame;
   man.turnSpeed = 100;
   if (tick.route) man.turretTarget = man.targetHeading;
+  events |= anim.triggerCount;
   return true;
 }
 
-inline void CUnit::UpdateMan(std::uint32_t index, TManTick& tick) {
-  TMan& man = mMen[index];
-  for (std::uint8_t& countdown : man.countdown) {
-    if (countdown) --countdown;
+bool CUnit::NoManEvents(const TManTick& tick, std::uint8_t events) const {
+  // A man's whole tick may have given any man another animation (a step of the chain starts
+  // one for several), and the table is only read as it stands after the men's ticks.
+  if (!tick.wholeTick) return tick.anims && events == 0;
+  const CSquadTemplate& squad = GetSquadTemplate();
+  if (!squad.mAnims) return false;
+  for (std::uint32_t i = 0; i < ManSlots(); ++i) {
+    const TMan& man = mMen[i];
+    if (man.anim < squad.mAnimCount && squad.mAnims[man.anim].triggerCount != 0) return false;
   }
-  if (StandingTick(man, tick)) return;
+  return true;
+}
+
+inline void CUnit::UpdateMan(std::uint32_t index, TManTick& tick, std::uint8_t& events) {
+  TMan& man = mMen[index];
+  // Most men hold no walk: both countdowns are asked at once whether there is anything to count.
+  std::uint16_t held;
+  std::memcpy(&held, man.countdown, sizeof held);
+  if (held != 0) {
+    for (std::uint8_t& countdown : man.countdown) {
+      if (countdown) --countdown;
+    }
+  }
+  if (StandingTick(man, tick, events)) return;
+  tick.wholeTick = true;
   UpdateManFully(index, tick);
   // His tick may have finished the head step and started the next, which can give the unit
   // a route and its men new places.

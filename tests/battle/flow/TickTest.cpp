@@ -32,6 +32,16 @@ class TickTest : public FlowFixture {
     }
     return squad.mAnims[0];
   }
+  // Two animations of ten frames for the squad template, no events yet; AddTrigger gives the
+  // first its events.
+  void TwoAnims() {
+    CSquadTemplate& squad = arena->GetSquadTemplate(0);
+    squad.mAnims = std::make_unique<TAnimRecord[]>(2);
+    std::memset(squad.mAnims.get(), 0, 2 * sizeof(TAnimRecord));
+    squad.mAnimCount = 2;
+    squad.mAnims[0].frameCount = 10;
+    squad.mAnims[1].frameCount = 10;
+  }
   void AddTrigger(std::uint8_t kind, std::uint16_t frame, std::initializer_list<std::int32_t> values) {
     TAnimRecord& anim = Anim();
     TAnimTrigger& trigger = anim.triggers[anim.triggerCount++];
@@ -148,12 +158,7 @@ TEST_F(TickTest, ACallEventHandsTheFunctionAsManyValuesAsItTakes) {
 TEST_F(TickTest, OnlyMenWhoseAnimationHasEventsPlayThem) {
   // Two animations, only the first with an event; men on the other one, or on none of the
   // table, are passed over, and every man after them still has his turn.
-  CSquadTemplate& squad = arena->GetSquadTemplate(0);
-  squad.mAnims = std::make_unique<TAnimRecord[]>(2);
-  std::memset(squad.mAnims.get(), 0, 2 * sizeof(TAnimRecord));
-  squad.mAnimCount = 2;
-  squad.mAnims[0].frameCount = 10;
-  squad.mAnims[1].frameCount = 10;
+  TwoAnims();
   AddTrigger(ANIM_TRIGGER_CALL, 0, {});
   CUnit& unit = Place(0, 3, 30, 30);
   unit.mManCount = 6;
@@ -166,6 +171,48 @@ TEST_F(TickTest, OnlyMenWhoseAnimationHasEventsPlayThem) {
   battle->SetupUnitScript(unit, false);
   battle->PlayManEvents();
   EXPECT_EQ(Log(), (std::vector<std::string>{"trigger:3,1", "trigger:3,4"}));
+}
+
+// The unit's tick notes for the events of the same tick that no man's animation has any; a
+// man given an animation with events in between (a reaction, a visual step) plays them all
+// the same, and a man whose animation has events is never passed over.
+TEST_F(TickTest, EventsPlayWhateverTheUnitsTickFoundOfTheMensAnimations) {
+  TwoAnims();
+  AddTrigger(ANIM_TRIGGER_CALL, 0, {});
+  AddTrigger(ANIM_TRIGGER_CALL, 3, {});
+  struct Case {
+    const char* what;
+    std::uint8_t anim;       // both men's animation before the unit's tick
+    std::int32_t frame;      // and their frame
+    bool givenBetween;       // man 1 takes animation 0 between the unit's tick and the events
+    std::vector<std::string> logged;
+  };
+  const Case cases[] = {
+      {"no man with events", 1, 2, false, {}},
+      {"both men reach an event's frame", 0, 2, false, {"trigger:3,0", "trigger:3,1"}},
+      {"man 1 given an animation with events", 1, 2, true, {"trigger:3,1"}},
+  };
+  CUnit& unit = Place(0, 3, 30, 30);
+  unit.mManCount = 2;
+  unit.mScript = Script("NOTED.BSF",
+                        Logs("STARTTURN", "ME") + "FUNCTION CUSTOM_TRIGGER(u, m)\n{\nLog(\"trigger\", u, m)\nRETURN 0\n}\n",
+                        0x7200);
+  battle->SetupUnitScript(unit, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::uint32_t m = 0; m < 2; ++m) {
+      unit.mMen[m].anim = c.anim;
+      unit.mMen[m].frame = c.frame;
+    }
+    unit.Update();
+    if (c.givenBetween) {
+      ASSERT_TRUE(unit.SetManAnim(1, 0, true));
+    }
+    Log().clear();
+    battle->PlayManEvents();
+    EXPECT_EQ(Log(), c.logged);
+    EXPECT_EQ(unit.mNoEventsThisTick, 0) << "the events take the note back";
+  }
 }
 
 TEST_F(TickTest, TheTextCountdownRunsDownOnceATick) {

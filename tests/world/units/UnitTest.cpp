@@ -325,6 +325,9 @@ TEST_F(UnitAnimTest, TheWalkAndTheWaitAreChosenForEachGroundAndUserSetAndFromThe
       map.GetTile(20, 20).terrain = c.terrain;
       EXPECT_EQ(unit.PickManAnim("WAIT", 0), c.wait);
       EXPECT_EQ(unit.PickManAnim("move", 0), c.walk);
+      // The man's own tick asks by kind, not by name, and must come to the same choice.
+      EXPECT_EQ(unit.PickStandAnim(CUnit::kWait, 0), c.wait);
+      EXPECT_EQ(unit.PickStandAnim(CUnit::kWalk, 0), c.walk);
     }
   }
   // A table given in place of the first is chosen from, not the choices of the first.
@@ -333,6 +336,8 @@ TEST_F(UnitAnimTest, TheWalkAndTheWaitAreChosenForEachGroundAndUserSetAndFromThe
   map.GetTile(20, 20).terrain = 0;
   EXPECT_EQ(unit.PickManAnim("WAIT", 0), 1);
   EXPECT_EQ(unit.PickManAnim("MOVE", 0), -1);
+  EXPECT_EQ(unit.PickStandAnim(CUnit::kWait, 0), 1);
+  EXPECT_EQ(unit.PickStandAnim(CUnit::kWalk, 0), -1);
 }
 
 TEST_F(UnitAnimTest, TheGroundChoosesTheBestFittingVariant) {
