@@ -142,7 +142,11 @@ void CBattleVizQueues::ActOnVizHead(std::uint32_t queue, TVizItem& item) {
 void CBattleVizQueues::StartSpotAnimation(TVizItem& item) {
   if (item.Mask == VIZ_SPOT_STARTED) {
     bool held = false;
-    for (const TBattleAnimSlot& slot : mState.mAnimSlots) held = held || (slot.IsUsed() && slot.sequenceId == item.sequenceId);
+    const std::uint32_t end = mBattle.Effects().AnimSlotsEnd();
+    for (std::uint32_t index = 0; index < end && !held; ++index) {
+      const TBattleAnimSlot& slot = mState.mAnimSlots[index];
+      held = slot.IsUsed() && slot.sequenceId == item.sequenceId;
+    }
     if (!held) item.done = 1;
     return;
   }

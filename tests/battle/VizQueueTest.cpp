@@ -506,6 +506,36 @@ TEST_F(VizPlayTest, FreeingASlotStopsOnlyItsOwnEffect) {
   EXPECT_FALSE(battle->Effects().GetParticles()->IsRunning(instance));
 }
 
+// The tick advances every slot in use, however it was filled: placed into a freed slot, set from
+// outside far past the others, and after the slots at the end were freed.
+TEST_F(VizPlayTest, TheTickAdvancesEverySlotInUseWhereverItWasFilled) {
+  UseAnims();
+  const std::int32_t blast = anims.Find("BLAST");
+  auto place = [&]() { return battle->Effects().PlaceEffectMarker(1.0f, 1.0f, 0, -1, -1, 0, -3, blast, 0, -1, 0, 0); };
+  for (std::int32_t i = 0; i < 3; ++i) ASSERT_EQ(place(), i);
+  battle->Effects().FreeAnimSlot(2);
+  battle->Effects().FreeAnimSlot(1);
+  battle->Effects().UpdateEffectMarkers();
+  TBattleAnimSlot far = battle->Effects().GetAnimSlot(0);
+  far.time = 0.0f;
+  battle->Effects().SetAnimSlot(BATTLE_ANIM_SLOTS - 1, far);
+  ASSERT_EQ(place(), 1);
+  battle->Effects().UpdateEffectMarkers();
+  const float tick = 1.0f / static_cast<float>(BATTLE_TICKS_PER_SECOND);
+  struct TCase {
+    std::uint32_t slot;
+    float time;
+  } cases[] = {{0, 2.0f * tick}, {1, tick}, {2, 0.0f}, {BATTLE_ANIM_SLOTS - 1, tick}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_FLOAT_EQ(battle->Effects().GetAnimSlot(c.slot).time, c.time);
+  }
+  EXPECT_FALSE(battle->Effects().GetAnimSlot(2).IsUsed());
+  // The markers are hidden by their id, the far one too.
+  battle->Effects().HideAnimSlots(-3);
+  for (std::uint32_t i = 0; i < BATTLE_ANIM_SLOTS; ++i) EXPECT_FALSE(battle->Effects().GetAnimSlot(i).IsUsed()) << i;
+}
+
 // A slot's time read from a file may be anything: none holds the slot forever or misreads.
 TEST_F(VizPlayTest, ASlotTimeOutOfRangeStartsOverOrEnds) {
   UseAnims();

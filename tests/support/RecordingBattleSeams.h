@@ -412,6 +412,7 @@ class CRecordingBattleInput : public CBattleInput {
   std::function<bool(std::uint32_t message, UIWParam wParam)> onKeyboard;
   bool IsKeyDown(std::int32_t key) override { return held.count(key) != 0; }
   bool WasKeyPressed(std::int32_t key) override { return pressed.count(key) != 0; }
+  bool AnyKeyPressed() override { return !pressed.empty(); }
   std::vector<std::vector<std::uint32_t>> keyMessages;    // message, key
   std::vector<std::vector<std::uint32_t>> mouseMessages;  // message, x, y
   std::set<std::int32_t> held;

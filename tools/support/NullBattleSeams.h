@@ -122,6 +122,7 @@ class CNullBattleInput : public CBattleInput {
   bool HandleMouse(std::uint32_t, std::int32_t, std::int32_t, UIWParam, UILParam) override { return false; }
   bool IsKeyDown(std::int32_t) override { return false; }
   bool WasKeyPressed(std::int32_t) override { return false; }
+  bool AnyKeyPressed() override { return false; }
 };
 
 class CNullGameContext : public CGameContext {

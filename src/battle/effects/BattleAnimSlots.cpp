@@ -40,6 +40,7 @@ void SetSlotTicks(TBattleAnimSlot& slot, std::int32_t ticks) {
 void CBattleEffects::SetBattleAnims(const CBattleAnimRegistry* anims) {
   mAnims = anims;
   for (TBattleAnimSlot& slot : mState.mAnimSlots) slot = TBattleAnimSlot();
+  mAnimSlotsEnd = 0;
   DefineAnimEffects();
 }
 
@@ -117,6 +118,7 @@ std::int32_t CBattleEffects::PlaceEffectMarker(float x, float y, std::int32_t ef
   }
   TBattleAnimSlot& slot = mState.mAnimSlots[index];
   slot = TBattleAnimSlot();
+  UseAnimSlot(index);
   if (anim >= 0 && mAnims) {
     std::snprintf(slot.name, sizeof slot.name, "%s", mAnims->GetEntry(static_cast<std::uint32_t>(anim)).name);
   }
@@ -154,7 +156,9 @@ void CBattleEffects::FreeAnimSlot(std::uint32_t index) {
 
 // Per tick: the slots' animations, the running effects' time, the map objects' animations.
 void CBattleEffects::UpdateEffectMarkers() {
-  for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
+  // The end is read again each slot: a step finished here may start the next one in a slot further on,
+  // which then plays this tick too.
+  for (std::uint32_t index = 0; index < mAnimSlotsEnd; ++index) {
     TBattleAnimSlot& slot = mState.mAnimSlots[index];
     if (!slot.IsUsed() || slot.anim < 0 || !mAnims) continue;
     const std::int32_t length = static_cast<std::int32_t>(mAnims->GetEntry(static_cast<std::uint32_t>(slot.anim)).frames);
@@ -176,12 +180,22 @@ void CBattleEffects::UpdateEffectMarkers() {
     }
     SetSlotTicks(slot, ticks + 1);
   }
+  TrimAnimSlotsEnd();
+}
+
+void CBattleEffects::TrimAnimSlotsEnd() {
+  while (mAnimSlotsEnd > 0 && !mState.mAnimSlots[mAnimSlotsEnd - 1].IsUsed()) --mAnimSlotsEnd;
+}
+
+void CBattleEffects::CountAnimSlots() {
+  mAnimSlotsEnd = BATTLE_ANIM_SLOTS;
+  TrimAnimSlotsEnd();
 }
 
 // Frees the effect markers (slots of no visual step) of that loop value, the marker's id.
 // Only effect markers: a visual step's slot (loop value 0 too) ends with its step.
 void CBattleEffects::HideAnimSlots(std::int32_t loop) {
-  for (std::uint32_t index = 0; index < BATTLE_ANIM_SLOTS; ++index) {
+  for (std::uint32_t index = 0; index < mAnimSlotsEnd; ++index) {
     const TBattleAnimSlot& slot = mState.mAnimSlots[index];
     if (slot.IsUsed() && slot.sequenceId == 0 && slot.loop == loop) FreeAnimSlot(index);
   }
@@ -246,7 +260,10 @@ void CBattleEffects::BindAnimSlots() {
 
 const TBattleAnimSlot& CBattleEffects::GetAnimSlot(std::uint32_t index) const { return mState.mAnimSlots[index]; }
 
-void CBattleEffects::SetAnimSlot(std::uint32_t index, const TBattleAnimSlot& slot) { mState.mAnimSlots[index] = slot; }
+void CBattleEffects::SetAnimSlot(std::uint32_t index, const TBattleAnimSlot& slot) {
+  mState.mAnimSlots[index] = slot;
+  if (slot.IsUsed()) UseAnimSlot(index);
+}
 
 std::uint32_t CBattleEffects::GetAnimSlotMinimapColour(std::uint32_t index) const {
   return mState.mAnimSlots[index].minimapColour;

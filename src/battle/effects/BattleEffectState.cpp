@@ -78,6 +78,7 @@ std::int32_t CBattleEffectState::StartEffect(std::int32_t effect, std::int32_t c
       for (std::uint32_t p = 0; p < BATTLE_PARTICLES_PER_EMITTER; ++p) instance.emitters[e].particles[p] = def.emitters[e].particles[p];
     }
     instance.callerValue = callerValue;
+    mInstancesEnd = std::max(mInstancesEnd, i + 1);
     return static_cast<std::int32_t>(i);
   }
   return -1;
@@ -89,12 +90,14 @@ void CBattleEffectState::StopEffect(std::uint32_t instance) {
 
 void CBattleEffectState::ClearEmitters() {
   for (TBattleEffectInstance& instance : mInstances) instance = TBattleEffectInstance();
+  mInstancesEnd = 0;
   mParticles[0].clear();
   mParticles[1].clear();
 }
 
 void CBattleEffectState::AdvanceTime(float seconds, std::vector<std::int32_t>& ended) {
-  for (TBattleEffectInstance& instance : mInstances) {
+  for (std::uint32_t i = 0; i < mInstancesEnd; ++i) {
+    TBattleEffectInstance& instance = mInstances[i];
     if (instance.effect == EFFECT_FREE) continue;
     const TBattleEffectDef& def = mDefs[static_cast<std::size_t>(instance.effect)];
     instance.time += seconds;
@@ -102,6 +105,7 @@ void CBattleEffectState::AdvanceTime(float seconds, std::vector<std::int32_t>& e
     ended.push_back(instance.callerValue);
     instance = TBattleEffectInstance();
   }
+  while (mInstancesEnd > 0 && mInstances[mInstancesEnd - 1].effect == EFFECT_FREE) --mInstancesEnd;
 }
 
 bool CBattleEffectState::IsRunning(std::int32_t instance) const {
@@ -212,6 +216,7 @@ bool CBattleEffectState::ReadState(BattleState& store, std::vector<std::uint32_t
   bytes.assign(static_cast<std::size_t>(count) * EFFECT_INSTANCE_RECORD_SIZE, 0);
   store.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   CRecordReader r(bytes);
+  mInstancesEnd = count;
   for (std::uint32_t i = 0; i < count; ++i) {
     TBattleEffectInstance& instance = mInstances[i];
     instance.effect = r.I32();

@@ -130,5 +130,8 @@ class CBattleEffectState : public CMapEffectLinks {
  private:
   std::vector<TBattleEffectDef> mDefs;
   std::vector<TBattleEffectInstance> mInstances;
+  // One past the last instance that may be running: all from there on are free, and the tick's
+  // step stops there. Raised by a start or a read, lowered past the free ones after a step.
+  std::uint32_t mInstancesEnd = 0;
   std::vector<TBattleParticle> mParticles[2];
 };

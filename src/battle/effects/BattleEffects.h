@@ -46,6 +46,11 @@ class CBattleEffects : public CBattleScreenPart {
   // The minimap's view of a slot: its colour (0 none) and whether the viewing side sees it.
   std::uint32_t GetAnimSlotMinimapColour(std::uint32_t index) const;
   bool IsAnimSlotSeenBy(std::uint32_t index, std::int32_t viewingSide) const;
+  // One past the last slot that may be in use: every slot from there on is free, so the tick's
+  // scans stop here. Whatever fills the slots other than through this class (the state reader)
+  // counts them again after.
+  std::uint32_t AnimSlotsEnd() const { return mAnimSlotsEnd; }
+  void CountAnimSlots();
 
  private:
   // The battle animations by name (the assets' registry, null without one), where each effect
@@ -57,4 +62,11 @@ class CBattleEffects : public CBattleScreenPart {
   };
   std::vector<TEffectSlotRange> mEffectSlots;
   std::vector<std::int32_t> mEndedEffects;
+  // Derived from the slots, never saved: raised by every slot filled, lowered past free slots
+  // at the end of a tick's scan, recounted when the slots are read from a state.
+  std::uint32_t mAnimSlotsEnd = 0;
+  void UseAnimSlot(std::uint32_t index) {
+    if (index >= mAnimSlotsEnd) mAnimSlotsEnd = index + 1;
+  }
+  void TrimAnimSlotsEnd();
 };

@@ -264,8 +264,9 @@ bool RowApplies(const THotKey& row, const THotKeyFrame& f, CBattleInput& input) 
 // The battle screen's hot keys, read after a tick's work: one table of keys for the battle and the
 // editor.
 void CBattleDisplay::HandleHotKeys() {
-  if (IsTextBoxFocused()) return;
   CBattleInput& input = Input();
+  // Nothing pressed, no row acts: the guards only read, and a press is taken only when there is one.
+  if (!input.AnyKeyPressed() || IsTextBoxFocused()) return;
   const std::int32_t mode = Game().GetGameMode();
   const THotKeyFrame frame{*this,
                            input.IsKeyDown(BATTLE_KEY_SHIFT),

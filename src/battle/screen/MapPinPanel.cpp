@@ -132,18 +132,26 @@ void CMapPinPanel::TileMarkerPoint(std::int32_t x, std::int32_t y, float lift, f
 
 // Once per battle update: the markers rebuilt when asked for, and shown as the viewer may see them.
 void CMapPinPanel::UpdateMapPinMarkers() {
-  CBattleTextManager* texts = mBattle.GetTextManager();
-  for (std::int32_t side = 0; side < static_cast<std::int32_t>(MAX_BATTLE_SIDES); ++side) {
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(MAX_MAP_PINS); ++i) {
-      if (mState.mMapPinRefresh) RebuildMapPinMarker(side, i);
-      if (!texts) continue;
-      const TMapPin& pin = mState.mMapPins[side][i];
-      const bool hovered = pin.mTileX == mState.mPointerTile[0] && pin.mTileY == mState.mPointerTile[1];
-      const bool shown = side == mState.mViewingSide && !pin.IsFree() && (mState.mMapPinMode || hovered);
-      texts->SetVisibilityTextMarker(MapPinMarkerId(side, i), shown);
+  if (mState.mMapPinRefresh) {
+    for (std::int32_t side = 0; side < static_cast<std::int32_t>(MAX_BATTLE_SIDES); ++side) {
+      for (std::int32_t i = 0; i < static_cast<std::int32_t>(MAX_MAP_PINS); ++i) RebuildMapPinMarker(side, i);
     }
   }
   mState.mMapPinRefresh = 0;
+  CBattleTextManager* texts = mBattle.GetTextManager();
+  if (!texts) return;
+  // One pass over the texts rather than one a pin: a rebuild touches only its own pin's text, and
+  // each text id is at most one pin's.
+  for (std::uint32_t e = 0; e < texts->GetCount(); ++e) {
+    TBattleText& entry = texts->GetEntry(e);
+    const std::int32_t slot = entry.id - MAP_PIN_MARKER_ID;
+    if (slot < 0 || slot >= MAP_PIN_MARKER_COUNT) continue;
+    const std::int32_t side = slot / static_cast<std::int32_t>(MAX_MAP_PINS);
+    const TMapPin& pin = mState.mMapPins[side][slot % static_cast<std::int32_t>(MAX_MAP_PINS)];
+    const bool hovered = pin.mTileX == mState.mPointerTile[0] && pin.mTileY == mState.mPointerTile[1];
+    const bool shown = side == mState.mViewingSide && !pin.IsFree() && (mState.mMapPinMode || hovered);
+    CBattleTextManager::SetEntryVisible(entry, shown);
+  }
 }
 
 // The P key: the panel and map-pin mode on or off.

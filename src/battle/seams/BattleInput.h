@@ -16,4 +16,6 @@ class CBattleInput {
                            UILParam lParam) = 0;
   virtual bool IsKeyDown(std::int32_t key) = 0;
   virtual bool WasKeyPressed(std::int32_t key) = 0;
+  // False only when no WasKeyPressed could answer true this frame.
+  virtual bool AnyKeyPressed() = 0;
 };

@@ -282,6 +282,7 @@ bool CBattleStateStore::ReadBattleState(BattleState* source, bool withVisuals) {
     slot.sideFilter = r.U8();
     slot.billboard = r.U8();
   }
+  mBattle.Effects().CountAnimSlots();
   if (failed()) return false;
   mBattle.Effects().BindAnimSlots();
 

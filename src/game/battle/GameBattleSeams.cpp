@@ -43,6 +43,7 @@ bool CGameBattleInput::HandleMouse(std::uint32_t message, std::int32_t x, std::i
 
 bool CGameBattleInput::IsKeyDown(std::int32_t key) { return ::IsKeyDown(key); }
 bool CGameBattleInput::WasKeyPressed(std::int32_t key) { return ::WasKeyPressed(key); }
+bool CGameBattleInput::AnyKeyPressed() { return ::AnyKeyPressWaiting(); }
 
 void CGameBattleUI::ShowScreen(const char* name) { mUI.ShowScreen(name); }
 void CGameBattleUI::HideScreen(const char* name) { mUI.HideScreen(name); }

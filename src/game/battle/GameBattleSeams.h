@@ -62,6 +62,7 @@ class CGameBattleInput final : public CBattleInput {
   bool HandleMouse(std::uint32_t message, std::int32_t x, std::int32_t y, UIWParam wParam, UILParam lParam) override;
   bool IsKeyDown(std::int32_t key) override;
   bool WasKeyPressed(std::int32_t key) override;
+  bool AnyKeyPressed() override;
 
  private:
   CBattleViewPresenter* mPresenter;

@@ -16,13 +16,13 @@ bool IsModifier(int32_t key) {
   return code == VK_SHIFT || code == VK_CONTROL || code == VK_MENU;
 }
 
-bool AnyPressWaiting() {
+}  // namespace
+
+bool AnyKeyPressWaiting() {
   for (const TKeyState& entry : gKeyStateTable)
     if (entry.pressed) return true;
   return false;
 }
-
-}  // namespace
 
 void ClearKeyStateTable() {
   for (TKeyState& entry : gKeyStateTable) entry = TKeyState{};
@@ -46,7 +46,7 @@ bool WasKeyPressed(int32_t key) {
 void ReleaseKey(int32_t key) {
   if (!IsKeyCode(key)) return;
   TKeyState& entry = gKeyStateTable[key];
-  if (IsModifier(key) && AnyPressWaiting()) {
+  if (IsModifier(key) && AnyKeyPressWaiting()) {
     entry.releaseAtFrameEnd = 1;
     return;
   }

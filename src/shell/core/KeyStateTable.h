@@ -32,6 +32,8 @@ bool IsKeyDown(int32_t key);
 void ReleaseKey(int32_t key);
 // The pressed edge, cleared by reading it; false for codes outside 0..255.
 bool WasKeyPressed(int32_t key);
+// Whether any key's pressed edge waits to be read.
+bool AnyKeyPressWaiting();
 // Clears the pressed edges and lets the modifiers whose release waited for them go up.
 void ClearKeyPresses();
 

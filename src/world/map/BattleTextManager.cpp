@@ -138,12 +138,15 @@ void CBattleTextManager::HideTextMarker(std::int32_t id) {
 
 void CBattleTextManager::SetVisibilityTextMarker(std::int32_t id, bool visible) {
   for (std::uint32_t i = 0; i < mCount; ++i) {
-    if (mEntries[i].id != id) continue;
-    if (visible) {
-      mEntries[i].flags &= static_cast<std::uint16_t>(~BATTLE_TEXT_HIDDEN);
-    } else {
-      mEntries[i].flags |= BATTLE_TEXT_HIDDEN;
-    }
+    if (mEntries[i].id == id) SetEntryVisible(mEntries[i], visible);
+  }
+}
+
+void CBattleTextManager::SetEntryVisible(TBattleText& entry, bool visible) {
+  if (visible) {
+    entry.flags &= static_cast<std::uint16_t>(~BATTLE_TEXT_HIDDEN);
+  } else {
+    entry.flags |= BATTLE_TEXT_HIDDEN;
   }
 }
 

@@ -73,6 +73,7 @@ class CBattleTextManager {
   // Removes every entry with the id (the last entry takes each removed one's place).
   void HideTextMarker(std::int32_t id);
   void SetVisibilityTextMarker(std::int32_t id, bool visible);
+  static void SetEntryVisible(TBattleText& entry, bool visible);
   void SetTextTag(TBattleText& entry, const char* tag);
   void SetLiteralText(TBattleText& entry, const char16_t* text);
 

@@ -229,28 +229,37 @@ TEST_F(MapPinPanelTest, APinsMarkersStandAboveItsTileAndGoWithIt) {
 }
 
 // Each update: the viewing side's used pins show their text while map-pin mode is on, or the
-// pointer is over their tile; the other side's never do.
+// pointer is over their tile; the other side's never do. A text of another id just past the
+// pins' is left as it is.
 TEST_F(MapPinPanelTest, OnlyTheViewersPinsShowInPinModeOrUnderThePointer) {
   Pin(0, 0, 20, 20, u"ours");
   Pin(0, 1, 21, 20, u"ours too");
   Pin(1, 0, 22, 20, u"theirs");
+  const float somewhere[3] = {};
+  const std::int32_t scripts = MAP_PIN_MARKER_ID + MAP_PIN_MARKER_COUNT;
+  battle->GetTextManager()->ShowLiteralText(somewhere, u"a script's", 0, 0, 0.0f, -1, scripts);
   ScreenState(battle).mMapPinRefresh = 1;
   struct TCase {
     std::uint8_t mode;
     std::int32_t pointerX;
-    bool shown[3];  // ours, ours too, theirs
+    std::int32_t viewer;
+    bool shown[3];  // side 0's pins 0 and 1, side 1's pin 0
   };
   const TCase cases[] = {
-      {0, -1, {false, false, false}},
-      {0, 21, {false, true, false}},
-      {0, 22, {false, false, false}},
-      {1, -1, {true, true, false}},
+      {0, -1, 0, {false, false, false}},
+      {0, 21, 0, {false, true, false}},
+      {0, 22, 0, {false, false, false}},
+      {1, -1, 0, {true, true, false}},
+      {1, -1, 1, {false, false, true}},
+      {0, 22, 1, {false, false, true}},
+      {0, 21, 1, {false, false, false}},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << ", pointer x " << c.pointerX);
+    SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << ", pointer x " << c.pointerX << ", viewer " << c.viewer);
     ScreenState(battle).mMapPinMode = c.mode;
     ScreenState(battle).mPointerTile[0] = c.pointerX;
     ScreenState(battle).mPointerTile[1] = c.pointerX < 0 ? -1 : 20;
+    ScreenState(battle).mViewingSide = c.viewer;
     battle->Update(false, false);
     const std::int32_t ids[3] = {0x17000, 0x17001, 0x17010};
     for (int i = 0; i < 3; ++i) {
@@ -258,6 +267,8 @@ TEST_F(MapPinPanelTest, OnlyTheViewersPinsShowInPinModeOrUnderThePointer) {
       ASSERT_NE(marker, nullptr) << "the refresh made every used pin's marker";
       EXPECT_EQ((marker->flags & BATTLE_TEXT_HIDDEN) == 0, c.shown[i]) << i;
     }
+    ASSERT_NE(Marker(scripts), nullptr);
+    EXPECT_EQ(Marker(scripts)->flags & BATTLE_TEXT_HIDDEN, 0);
   }
   EXPECT_EQ(ScreenState(battle).mMapPinRefresh, 0);
 }

@@ -204,6 +204,25 @@ TEST_F(BattleStateReaderTest, ReadingAWrittenStateGivesTheWritersBytesBack) {
   EXPECT_EQ(ScreenState(battle).mDataMismatch, 0);
 }
 
+// A slot read back plays on in the next tick wherever it lies, past every slot this battle had
+// filled before the read.
+TEST_F(BattleStateReaderTest, SlotsReadBackPlayOnInTheTick) {
+  Populate();
+  ScreenState(battle).mAnimSlots[BATTLE_ANIM_SLOTS - 1] = ScreenState(battle).mAnimSlots[3];
+  battle->StateStore().WriteBattleState(&written);
+  Scramble();
+  ScreenState(battle).mAnimSlots[BATTLE_ANIM_SLOTS - 1] = TBattleAnimSlot();
+  battle->Effects().UpdateEffectMarkers();
+  ASSERT_TRUE(battle->StateStore().ReadBattleState(&written, false));
+  battle->Effects().UpdateEffectMarkers();
+  const float tick = 1.0f / static_cast<float>(BATTLE_TICKS_PER_SECOND);
+  for (std::uint32_t slot : {3u, BATTLE_ANIM_SLOTS - 1}) {
+    SCOPED_TRACE(slot);
+    ASSERT_TRUE(battle->Effects().GetAnimSlot(slot).IsUsed());
+    EXPECT_FLOAT_EQ(battle->Effects().GetAnimSlot(slot).time, tick);
+  }
+}
+
 // Running animations come back bound to the registry by name; a name it lacks frees the slot,
 // and an effect id that is not a running effect following the slot becomes "no effect".
 TEST_F(BattleStateReaderTest, SlotsAreBoundAgainByNameOrFreed) {

@@ -79,10 +79,13 @@ TEST_F(GameFixture, TheBattlesQuestionsAreAnsweredThroughTheSharedConfirmation) 
 TEST_F(GameFixture, TheBattlesKeysAreTheShellsKeyTableAndItsTimeTheUIClock) {
   Make();
   CGameBattleInput input;
+  EXPECT_FALSE(input.AnyKeyPressed());
   Press(GAME_KEY_F1);
+  EXPECT_TRUE(input.AnyKeyPressed());
   EXPECT_TRUE(input.IsKeyDown(GAME_KEY_F1));
   EXPECT_TRUE(input.WasKeyPressed(GAME_KEY_F1));
   EXPECT_FALSE(input.WasKeyPressed(GAME_KEY_F1));  // reading takes the edge
+  EXPECT_FALSE(input.AnyKeyPressed());             // held, but no edge left to read
   EXPECT_FALSE(input.IsKeyDown(GAME_KEY_F2));
 
   CGameBattleClock battleClock(clock);
