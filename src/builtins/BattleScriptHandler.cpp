@@ -226,8 +226,7 @@ void CBattleScriptHandler::TraceSynchronisedDraw() {
 }
 
 const char* CBattleScriptHandler::Text(int32_t handle) {
-  uint32_t h = static_cast<uint32_t>(handle);
-  if (ScriptStringIsValid(h)) return ScriptStringText(h);
+  if (const char* text = ScriptStringTextOrNull(static_cast<uint32_t>(handle))) return text;
   Warning("Invalid string reference: %d", handle);
   return "";
 }

@@ -71,8 +71,13 @@ uint32_t Allocate(const char* text) {
 
 }  // namespace
 
+const char* ScriptStringTextOrNull(uint32_t handle) {
+  const TStringEntry* e = Lookup(handle);
+  return e ? e->text : nullptr;
+}
+
 const char* ScriptStringText(uint32_t handle) {
-  if (const TStringEntry* e = Lookup(handle)) return e->text;
+  if (const char* text = ScriptStringTextOrNull(handle)) return text;
   KernelWarning("Invalid script string handle %08X", handle);
   return "";
 }

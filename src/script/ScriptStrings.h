@@ -35,6 +35,9 @@ inline constexpr int SCRIPT_STRING_TRANSIENT_MAX = 1024;
 const char* ScriptStringText(uint32_t handle);
 // Whether a handle names a live entry, without a warning.
 bool ScriptStringIsValid(uint32_t handle);
+// The text of a handle, or null without a warning when the handle is not valid: one look-up
+// where a caller would otherwise test the handle and then read it.
+const char* ScriptStringTextOrNull(uint32_t handle);
 
 // A buffer that outlives every use of the handle (the caller keeps it alive and unmoved until
 // ScriptStringRelease). Literals and fixed strings both register this way.

@@ -80,7 +80,8 @@ namespace {
 
 // The attribute names a file's side data replaces.
 #define FUZZ_ARENA_VALUES(X, O) \
-  X(O, mAttribNames) X(O, mAttribHashes) X(O, mNumAttribs) X(O, mArrayNames) X(O, mNumArrays)
+  X(O, mAttribNames) X(O, mAttribHashes) X(O, mNumAttribs) X(O, mAttribKeys) X(O, mAttribSlots) X(O, mArrayNames) \
+  X(O, mNumArrays)
 
 template <class T>
 void CopyValue(T& to, const T& from) {

@@ -122,10 +122,33 @@ std::int32_t CSideArena::FindSide(const char* name) const {
   return found;
 }
 
+namespace {
+
+// The name in capitals, padded with zeros, and its KernelStringHashNoCase; false when it is
+// longer than any attribute name can be.
+bool FoldAttribName(const char* name, unsigned char (&key)[ATTRIB_NAME_SIZE], std::uint32_t& hash) {
+  std::memset(key, 0, sizeof key);
+  hash = KERNEL_STRING_HASH_SEED;
+  std::uint32_t length = 0;
+  for (const auto* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+    if (length == ATTRIB_NAME_SIZE - 1) return false;
+    const unsigned char folded = KernelFoldCase(*p);
+    key[length++] = folded;
+    hash = hash * 101u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(folded)));
+  }
+  return true;
+}
+
+}  // namespace
+
 std::int32_t CSideArena::FindAttrib(const char* name) const {
-  std::uint32_t hash = KernelStringHashNoCase(name);
-  for (std::uint32_t i = 0; i < mNumAttribs; ++i)
-    if (mAttribHashes[i] == hash && KernelStricmp(mAttribNames[i], name) == 0) return static_cast<std::int32_t>(i);
+  alignas(8) unsigned char key[ATTRIB_NAME_SIZE];
+  std::uint32_t hash;
+  if (!FoldAttribName(name, key, hash)) return -1;
+  for (std::uint32_t s = hash % ATTRIB_SLOT_COUNT; mAttribSlots[s] != 0; s = (s + 1) % ATTRIB_SLOT_COUNT) {
+    const std::uint32_t i = mAttribSlots[s] - 1u;
+    if (mAttribHashes[i] == hash && std::memcmp(mAttribKeys[i], key, ATTRIB_NAME_SIZE) == 0) return static_cast<std::int32_t>(i);
+  }
   return -1;
 }
 
@@ -153,8 +176,17 @@ const char* CSideArena::GetSquadTypeName(std::uint32_t index) const {
 std::int32_t CSideArena::AddAttrib(const char* name) {
   if (mNumAttribs >= MAX_VALUE_ATTRIBS) return -1;
   std::snprintf(mAttribNames[mNumAttribs], ATTRIB_NAME_SIZE, "%s", name);
-  mAttribHashes[mNumAttribs] = KernelStringHashNoCase(mAttribNames[mNumAttribs]);
+  IndexAttrib(mNumAttribs);
   return static_cast<std::int32_t>(mNumAttribs++);
+}
+
+// Slots are only ever added in index order, so of two equal names the lower index lies
+// nearer the start of their run and is met first.
+void CSideArena::IndexAttrib(std::uint32_t index) {
+  FoldAttribName(mAttribNames[index], mAttribKeys[index], mAttribHashes[index]);
+  std::uint32_t s = mAttribHashes[index] % ATTRIB_SLOT_COUNT;
+  while (mAttribSlots[s] != 0) s = (s + 1) % ATTRIB_SLOT_COUNT;
+  mAttribSlots[s] = static_cast<std::uint8_t>(index + 1);
 }
 
 std::int32_t CSideArena::AddAttribArray(const char* name) {
@@ -164,8 +196,10 @@ std::int32_t CSideArena::AddAttribArray(const char* name) {
 }
 
 void CSideArena::RehashAttribs() {
-  for (std::uint32_t i = 0; i < MAX_VALUE_ATTRIBS; ++i)
-    mAttribHashes[i] = i < mNumAttribs ? KernelStringHashNoCase(mAttribNames[i]) : 0;
+  std::memset(mAttribHashes, 0, sizeof mAttribHashes);
+  std::memset(mAttribKeys, 0, sizeof mAttribKeys);
+  std::memset(mAttribSlots, 0, sizeof mAttribSlots);
+  for (std::uint32_t i = 0; i < mNumAttribs; ++i) IndexAttrib(i);
 }
 
 void CSideArena::SwapSides() {

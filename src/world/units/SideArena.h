@@ -19,6 +19,7 @@ class CSquadAppearance;
 inline constexpr std::uint32_t SQUAD_NAME_SIZE = 28;     // at most 27 characters
 inline constexpr std::uint32_t ATTRIB_NAME_SIZE = 32;    // at most 31 characters
 inline constexpr std::uint32_t SQUADS_CSV_KEY = 0x6A2E9D13;
+inline constexpr std::uint32_t ATTRIB_SLOT_COUNT = 256;  // twice the value attributes: a slot is free near every name
 
 struct TSideRecord {
   char name[SQUAD_NAME_SIZE];
@@ -130,6 +131,12 @@ class CSideArena {
   char mAttribNames[MAX_VALUE_ATTRIBS][ATTRIB_NAME_SIZE];
   std::uint32_t mAttribHashes[MAX_VALUE_ATTRIBS] = {};
   std::uint32_t mNumAttribs = 0;
+  // The scripts ask for attributes by name many times a turn, so each name is also kept in
+  // capitals padded with zeros (compared whole, a word at a time) and reached through 256
+  // slots of index + 1 (0 free) by its folded hash, the lower index of two equal names first.
+  // AddAttrib and RehashAttribs keep them with the names.
+  unsigned char mAttribKeys[MAX_VALUE_ATTRIBS][ATTRIB_NAME_SIZE] = {};
+  std::uint8_t mAttribSlots[ATTRIB_SLOT_COUNT] = {};
   char mArrayNames[MAX_ARRAY_ATTRIBS][ATTRIB_NAME_SIZE];
   std::uint32_t mNumArrays = 0;
   CKArray<TSideRecord> mSides{0, 8};
@@ -150,6 +157,7 @@ class CSideArena {
   void ReadTemplateLine(char* line, char** header, std::uint32_t headerCount, bool master);
   void FinishSquadFile();
   void RehashAttribs();
+  void IndexAttrib(std::uint32_t index);
 };
 
 extern CSideArena* gSideArena;

@@ -3,12 +3,14 @@
 
 #include "data/ParserFile.h"
 #include "data/UserFile.h"
+#include "kernel/text/KernelText.h"
 #include "support/RecordingWorldAssets.h"
 #include "world/units/SideArena.h"
 #include "world/units/SquadAppearance.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -250,6 +252,81 @@ TEST_F(SideArenaTest, FindRandomSquadFallsBackToTheDearestBelowTheMinimum) {
   EXPECT_EQ(candidates[0], 2u);
   const TSquadCriterion before[] = {{"FROMDATE", 800, 99}};
   EXPECT_EQ(arena->FindRandomSquadCandidates(0, "FOOT", 0, 100, before, 1, candidates), 3u);
+}
+
+// Every query gives what a walk of the names in order, ignoring the case of a..z, gives: the
+// first equal name, or -1. The table is filled to the last name so that names crowd together.
+TEST_F(SideArenaTest, AttributeNamesAreFoundAsAWalkInOrderFindsThem) {
+  auto arena = Load(Header(",Morale") + Line("FOOT,A,1,ALPHA,5", ",50"));
+  const char* added[] = {
+      "morale",                            // the file's MORALE comes first
+      "",
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234",   // the longest a name can be
+      "abcdefghijklmnopqrstuvwxyz0123",
+      "\xE1\xE2z",                          // bytes a..z folding leaves alone
+      "\xC1\xC2Z",
+      "Seen_Enemy",
+      "SEEN_ENEMY",
+  };
+  const auto firstAdded = static_cast<std::int32_t>(arena->mNumAttribs);
+  std::int32_t seenEnemy = -1;
+  for (const char* name : added) {
+    const std::int32_t index = arena->AddAttrib(name);
+    ASSERT_GE(index, 0) << name;
+    if (seenEnemy < 0 && std::string(name) == "Seen_Enemy") seenEnemy = index;
+  }
+  for (std::uint32_t n = 0; arena->mNumAttribs < MAX_VALUE_ATTRIBS; ++n)
+    ASSERT_GE(arena->AddAttrib(("Attr" + std::to_string(n * 7919u)).c_str()), 0);
+  EXPECT_EQ(arena->AddAttrib("OneTooMany"), -1);
+
+  auto walk = [&](const char* name) {
+    for (std::uint32_t i = 0; i < arena->mNumAttribs; ++i)
+      if (KernelStricmp(arena->mAttribNames[i], name) == 0) return static_cast<std::int32_t>(i);
+    return -1;
+  };
+  auto expectAsTheWalk = [&](const char* when) {
+    std::uint32_t found = 0;
+    for (std::uint32_t i = 0; i < arena->mNumAttribs; ++i) {
+      std::string name = arena->mAttribNames[i];
+      std::string lower = name, upper = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      const std::string queries[] = {name, lower, upper, name + "x", name.substr(0, name.size() / 2),
+                                     std::string(1, '_') + name};
+      for (const std::string& q : queries) {
+        EXPECT_EQ(arena->FindAttrib(q.c_str()), walk(q.c_str())) << when << ": " << q;
+        found += walk(q.c_str()) >= 0;
+      }
+    }
+    EXPECT_GE(found, arena->mNumAttribs * 3) << when;
+    EXPECT_EQ(arena->FindAttrib("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"), -1) << when;   // a character too long
+    EXPECT_EQ(arena->FindAttrib("nothing of the kind"), -1) << when;
+  };
+  expectAsTheWalk("added one by one");
+  EXPECT_EQ(arena->FindAttrib("SEEN_ENEMY"), seenEnemy);
+  EXPECT_LT(arena->FindAttrib("MORALE"), firstAdded);
+  EXPECT_EQ(arena->FindAttrib("\xC1\xC2z"), walk("\xC1\xC2Z"));
+  EXPECT_NE(arena->FindAttrib("\xE1\xE2Z"), arena->FindAttrib("\xC1\xC2Z"));
+
+  // A save's names replace the table whole, in another order.
+  std::string dir = testsupport::MakeTempDir("attribindex");
+  std::string path = dir + "/SAVE.TXT";
+  std::swap(arena->mAttribNames[0], arena->mAttribNames[arena->mNumAttribs - 1]);
+  std::swap(arena->mAttribNames[3], arena->mAttribNames[arena->mNumAttribs / 2]);
+  arena->mNumAttribs -= 3;
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  arena->SaveSideData(f);
+  std::fclose(f);
+  auto fresh = Load(Header(",Morale") + Line("FOOT,A,1,ALPHA,5", ",50"));
+  std::string saved = testsupport::ReadFileBytes(path);
+  CParserFile file(saved.data(), saved.size(), false, nullptr, PARSER_ERRORS_RETURN);
+  ASSERT_TRUE(fresh->LoadSideData(file));
+  arena = std::move(fresh);
+  expectAsTheWalk("loaded from a save");
+  EXPECT_EQ(arena->AddAttrib("Late"), static_cast<std::int32_t>(MAX_VALUE_ATTRIBS) - 3);
+  EXPECT_EQ(arena->FindAttrib("LATE"), static_cast<std::int32_t>(MAX_VALUE_ATTRIBS) - 3);
+  expectAsTheWalk("added after the load");
 }
 
 TEST_F(SideArenaTest, SideDataRoundTripsAndRefusesDamagedChunks) {
