@@ -11,18 +11,13 @@
 
 uint32_t KernelStringHash(const char* text) {
   uint32_t h = KERNEL_STRING_HASH_SEED;
-  for (const char* p = text; *p; ++p) {
-    h = h * 101u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*p)));
-  }
+  for (const char* p = text; *p; ++p) h = KernelStringHashStep(h, static_cast<unsigned char>(*p));
   return h;
 }
 
 uint32_t KernelStringHashNoCase(const char* text) {
   uint32_t h = KERNEL_STRING_HASH_SEED;
-  for (const char* p = text; *p; ++p) {
-    auto folded = static_cast<signed char>(KernelFoldCase(static_cast<unsigned char>(*p)));
-    h = h * 101u + static_cast<uint32_t>(static_cast<int32_t>(folded));
-  }
+  for (const char* p = text; *p; ++p) h = KernelStringHashStep(h, KernelFoldCase(static_cast<unsigned char>(*p)));
   return h;
 }
 

@@ -19,6 +19,11 @@ inline constexpr uint32_t CRC_KEY_SQUADS = 0x6A2E9D13u;        // the squad-temp
 inline constexpr uint32_t CRC_KEY_MAP_BLOCK = 0x4F81B3C7u;     // map data blocks
 inline constexpr uint32_t CRC_KEY_ACHIEVEMENTS = 0x2B9D4F61u;  // the generated achievement script
 
+// One byte into a KernelStringHash: for callers that fold or copy the name as they hash it.
+inline uint32_t KernelStringHashStep(uint32_t hash, unsigned char byte) {
+  return hash * 101u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(byte)));
+}
+
 uint32_t KernelStringHash(const char* text);
 // The hash of the text with a..z upper-cased: KernelStringHash of the upper-cased text.
 uint32_t KernelStringHashNoCase(const char* text);

@@ -134,7 +134,7 @@ bool FoldAttribName(const char* name, unsigned char (&key)[ATTRIB_NAME_SIZE], st
     if (length == ATTRIB_NAME_SIZE - 1) return false;
     const unsigned char folded = KernelFoldCase(*p);
     key[length++] = folded;
-    hash = hash * 101u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(folded)));
+    hash = KernelStringHashStep(hash, folded);
   }
   return true;
 }
