@@ -219,7 +219,7 @@ void CMGroundShadows::EndPass() {
 
 void CMGroundShadows::RenderToTexturePass(const COverlayVertex (&quad)[6]) {
   if (!CanCast()) return;
-  mCover.Mark(mCasterToTexture, quad, sizeof(COverlayVertex), 6);
+  mQuadCells.push_back(mCover.Mark(mCasterToTexture, quad, sizeof(COverlayVertex), 6));
   mQuads.insert(mQuads.end(), quad, quad + 6);
   mQuadTextures.push_back(mDevice.GetLastTexture());
 }
@@ -239,7 +239,7 @@ void CMGroundShadows::RenderSquadShadow(const CMSquadShadowBatch& batch) {
   const auto* from = static_cast<const std::uint8_t*>(data);
   const std::size_t figureBytes = std::size_t{batch.verticesPerFigure} * kPositionBytes;
   for (std::uint32_t figure = 0; figure < batch.figures; ++figure)
-    mCover.Mark(mCasterToTexture, from + figure * figureBytes, kPositionBytes, batch.verticesPerFigure);
+    caster.cells.Add(mCover.Mark(mCasterToTexture, from + figure * figureBytes, kPositionBytes, batch.verticesPerFigure));
   mSquadPositions.insert(mSquadPositions.end(), from, from + bytes);
   batch.positions->Unlock();
   mSquads.push_back(caster);
@@ -265,18 +265,79 @@ void CMGroundShadows::FlushCasters() {
     mKeptLastFrame = false;
   }
   const std::uint64_t leftOutBefore = DrawsLeftOut();
-  BeginPass();
-  DrawGatheredSquads(0, mSquadsBeforeObjects);
-  DrawGatheredQuads(0, mQuadsBeforeObjects);
-  DrawObjectDraws();
+  if (!keepable || !DrawChangedOnly()) {
+    BeginPass();
+    UploadSquadPositions();
+    DrawAllGathered(nullptr);
+    EndPass();
+  }
   mObjectDraws.clear();
-  DrawGatheredSquads(mSquadsBeforeObjects, mSquads.size());
-  DrawGatheredQuads(mQuadsBeforeObjects, mQuadTextures.size());
   ForgetGathered();
-  EndPass();
   mKeptLeftOut = DrawsLeftOut();
   mKeptValid = keepable && mKeptLeftOut == leftOutBefore;
-  if (mKeptValid) mKeptInputs.swap(mInputs);
+  if (mKeptValid) {
+    mKeptInputs.swap(mInputs);
+    mKeptInputEnds.swap(mInputEnds);
+    mKeptInputCells.swap(mInputCells);
+  }
+}
+
+void CMGroundShadows::DrawAllGathered(const CMShadowCover::TCellBox* within) {
+  DrawGatheredSquads(0, mSquadsBeforeObjects, within);
+  DrawGatheredQuads(0, mQuadsBeforeObjects, within);
+  DrawObjectDraws(within);
+  DrawGatheredSquads(mSquadsBeforeObjects, mSquads.size(), within);
+  DrawGatheredQuads(mQuadsBeforeObjects, mQuadTextures.size(), within);
+}
+
+bool CMGroundShadows::DrawChangedOnly() {
+  if (!mKeptValid || DrawsLeftOut() != mKeptLeftOut || mInputEnds.size() != mKeptInputEnds.size() ||
+      mInputEnds.empty() || mInputEnds[0] != mKeptInputEnds[0] ||
+      !std::equal(mInputs.begin(), mInputs.begin() + static_cast<std::ptrdiff_t>(mInputEnds[0]), mKeptInputs.begin()))
+    return false;
+  // Outside the cells a changed caster left or reaches, every texel has the same casters in
+  // the same order as in the kept frame, so it holds what a whole pass would draw there.
+  CMShadowCover changed;
+  for (std::size_t item = 1; item < mInputEnds.size(); ++item) {
+    const std::size_t begin = mInputEnds[item - 1], end = mInputEnds[item];
+    const std::size_t keptBegin = mKeptInputEnds[item - 1], keptEnd = mKeptInputEnds[item];
+    if (end - begin == keptEnd - keptBegin &&
+        std::equal(mInputs.begin() + static_cast<std::ptrdiff_t>(begin), mInputs.begin() + static_cast<std::ptrdiff_t>(end),
+                   mKeptInputs.begin() + static_cast<std::ptrdiff_t>(keptBegin)))
+      continue;
+    const CMShadowCover::TCellBox& now = mInputCells[item - 1];
+    const CMShadowCover::TCellBox& before = mKeptInputCells[item - 1];
+    if (now.all || before.all) return false;
+    changed.Mark(now);
+    changed.Mark(before);
+  }
+  // A change over half of what the casters cover saves little over a whole pass.
+  if (changed.Empty() || 2 * changed.Count() > mCover.Count()) return false;
+
+  mClearPending = false;
+  BeginPass();
+  IDirect3DDevice9* d3d = mDevice.GetD3DDevice();
+  const auto cell = static_cast<std::int32_t>(mShadowTexture->mWidth / CMShadowCover::CELLS);
+  std::vector<CMShadowCover::TCellBox> boxes;
+  std::vector<D3DRECT> rects;
+  changed.ForEachRect([&](std::uint32_t u0, std::uint32_t v0, std::uint32_t u1, std::uint32_t v1) {
+    CMShadowCover::TCellBox box;
+    box.u0 = static_cast<std::int32_t>(u0), box.v0 = static_cast<std::int32_t>(v0);
+    box.u1 = static_cast<std::int32_t>(u1), box.v1 = static_cast<std::int32_t>(v1);
+    boxes.push_back(box);
+    rects.push_back(D3DRECT{box.u0 * cell, box.v0 * cell, (box.u1 + 1) * cell, (box.v1 + 1) * cell});
+  });
+  d3d->Clear(static_cast<std::uint32_t>(rects.size()), rects.data(), D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+  UploadSquadPositions();
+  // Each part drawn again from every caster that reaches it, in the whole pass's order, the
+  // scissor keeping the rest of the texture as it is.
+  d3d->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    d3d->SetScissorRect(&rects[i]);
+    DrawAllGathered(&boxes[i]);
+  }
+  EndPass();
+  return true;
 }
 
 void CMGroundShadows::NoteBytes(const void* data, std::size_t size) {
@@ -286,6 +347,8 @@ void CMGroundShadows::NoteBytes(const void* data, std::size_t size) {
 
 void CMGroundShadows::NoteInputs() {
   mInputs.clear();
+  mInputEnds.clear();
+  mInputCells.clear();
   Note(mShadowTexture);
   Note(mSolidTexture);
   Note(mShadowColour);
@@ -295,23 +358,33 @@ void CMGroundShadows::NoteInputs() {
   Note(mSquadsBeforeObjects);
   Note(mQuadsBeforeObjects);
   Note(mObjectDraws.size());
+  Note(mSquads.size());
+  Note(mQuads.size());
+  mInputEnds.push_back(mInputs.size());
   for (const TObjectDraw& draw : mObjectDraws) {
     Note(draw.frame);
     Note(draw.frame->mMesh);
     Note(draw.overrideTexture);
     Note(draw.world);
+    mInputEnds.push_back(mInputs.size());
+    mInputCells.push_back(draw.cells);
   }
-  Note(mSquads.size());
+  // A squad's place in the frame's buffer is not its own: its figures' positions are.
   for (const TSquadCaster& caster : mSquads) {
     Note(caster.indices);
-    Note(caster.firstVertex);
     Note(caster.vertices);
     Note(caster.faces);
+    NoteBytes(mSquadPositions.data() + std::size_t{caster.firstVertex} * kPositionBytes,
+              std::size_t{caster.vertices} * kPositionBytes);
+    mInputEnds.push_back(mInputs.size());
+    mInputCells.push_back(caster.cells);
   }
-  NoteBytes(mSquadPositions.data(), mSquadPositions.size());
-  Note(mQuads.size());
-  NoteBytes(mQuads.data(), mQuads.size() * sizeof(COverlayVertex));
-  NoteBytes(mQuadTextures.data(), mQuadTextures.size() * sizeof(CMTexture*));
+  for (std::size_t quad = 0; quad < mQuadTextures.size(); ++quad) {
+    NoteBytes(&mQuads[quad * 6], 6 * sizeof(COverlayVertex));
+    Note(mQuadTextures[quad]);
+    mInputEnds.push_back(mInputs.size());
+    mInputCells.push_back(mQuadCells[quad]);
+  }
 }
 
 std::uint64_t CMGroundShadows::DrawsLeftOut() const {
@@ -320,6 +393,7 @@ std::uint64_t CMGroundShadows::DrawsLeftOut() const {
 }
 
 void CMGroundShadows::DrawGathered() {
+  UploadSquadPositions();
   DrawGatheredSquads(0, mSquads.size());
   DrawGatheredQuads(0, mQuadTextures.size());
   ForgetGathered();
@@ -330,11 +404,13 @@ void CMGroundShadows::ForgetGathered() {
   mSquadPositions.clear();
   mQuads.clear();
   mQuadTextures.clear();
+  mQuadCells.clear();
   mSquadsBeforeObjects = mQuadsBeforeObjects = 0;
 }
 
-void CMGroundShadows::DrawGatheredSquads(std::size_t first, std::size_t end) {
-  if (first >= end) return;
+void CMGroundShadows::UploadSquadPositions() {
+  mSquadsUploaded = false;
+  if (mSquads.empty()) return;
   // One buffer for the frame's figures, grown when a frame needs more.
   if (mCasterBuffer && mCasterBuffer->GetSize() < mSquadPositions.size()) {
     mDevice.DeleteVertexBuffer(mCasterBuffer);
@@ -348,6 +424,11 @@ void CMGroundShadows::DrawGatheredSquads(std::size_t first, std::size_t end) {
   if (!mCasterBuffer || GfxFailed(mCasterBuffer->Lock(&data, D3DLOCK_DISCARD)) || !data) return;
   std::memcpy(data, mSquadPositions.data(), mSquadPositions.size());
   mCasterBuffer->Unlock();
+  mSquadsUploaded = true;
+}
+
+void CMGroundShadows::DrawGatheredSquads(std::size_t first, std::size_t end, const CMShadowCover::TCellBox* within) {
+  if (first >= end || !mSquadsUploaded) return;
   mDevice.LightingOff();
   mDevice.SetTexture(mSolidTexture, true);
   mDevice.SetTransform(D3DTS_WORLD, mPlanar);
@@ -357,6 +438,7 @@ void CMGroundShadows::DrawGatheredSquads(std::size_t first, std::size_t end) {
   ForceVertexFormat(mDevice, D3DFVF_XYZ);
   for (std::size_t i = first; i < end; ++i) {
     const TSquadCaster& caster = mSquads[i];
+    if (within && !caster.cells.Meets(*within)) continue;
     caster.indices->Select();
     mDevice.DrawIndexed(mCasterBuffer, D3DFVF_XYZ, static_cast<std::int32_t>(caster.firstVertex), caster.vertices, 0,
                         caster.faces, kPositionBytes);
@@ -365,8 +447,9 @@ void CMGroundShadows::DrawGatheredSquads(std::size_t first, std::size_t end) {
   mDrawnSinceClear = true;
 }
 
-void CMGroundShadows::DrawGatheredQuads(std::size_t from, std::size_t to) {
+void CMGroundShadows::DrawGatheredQuads(std::size_t from, std::size_t to, const CMShadowCover::TCellBox* within) {
   if (from >= to) return;
+  const auto drawn = [&](std::size_t quad) { return !within || mQuadCells[quad].Meets(*within); };
   mDevice.SetTextureFactor(mShadowColour);
   SetStageOps(mDevice, 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
               D3DTA_CURRENT);
@@ -375,8 +458,12 @@ void CMGroundShadows::DrawGatheredQuads(std::size_t from, std::size_t to) {
   mDevice.SetTransform(D3DTS_WORLD, mPlanar);
   // Quads of one texture one after another go in one draw.
   for (std::size_t first = from; first < to;) {
+    if (!drawn(first)) {
+      ++first;
+      continue;
+    }
     std::size_t end = first + 1;
-    while (end < to && mQuadTextures[end] == mQuadTextures[first]) ++end;
+    while (end < to && mQuadTextures[end] == mQuadTextures[first] && drawn(end)) ++end;
     mDevice.SetTexture(mQuadTextures[first], true);
     mDevice.DrawPrimitiveUP(&mQuads[first * 6], 0, OVERLAY_VERTEX_FORMAT, static_cast<std::uint32_t>((end - first) * 2),
                             sizeof(COverlayVertex));
@@ -437,7 +524,7 @@ bool CMGroundShadows::ListPosedObject(const CMObjectShadow& entry, bool drawNow)
   return known;
 }
 
-void CMGroundShadows::DrawObjectDraws() {
+void CMGroundShadows::DrawObjectDraws(const CMShadowCover::TCellBox* within) {
   if (mObjectDraws.empty()) return;
   mDevice.LightingOff();
   mDevice.SetTexture(mSolidTexture, true);
@@ -448,6 +535,7 @@ void CMGroundShadows::DrawObjectDraws() {
   mDevice.DisableStage(1);
   mDevice.SetCullMode(0);
   for (const TObjectDraw& draw : mObjectDraws) {
+    if (within && !draw.cells.Meets(*within)) continue;
     mDevice.SetTransform(D3DTS_WORLD, draw.world);
     if (draw.overrideTexture) {
       mDevice.SetTexture(draw.overrideTexture, true);
@@ -473,7 +561,7 @@ bool CMGroundShadows::ListFrameShadow(CMFrame* frame, CMTexture* overrideTexture
     draw.frame = frame;
     draw.overrideTexture = overrideTexture;
     draw.world.Multiply(Widen(frame->mWorld), mPlanar);
-    known = CoverMesh(*frame, draw.world);
+    known = CoverMesh(*frame, draw.world, draw.cells);
     mObjectDraws.push_back(draw);
   }
   for (CMFrame* child = frame->GetFirstChild(); child; child = child->GetNextSibling())
@@ -481,11 +569,12 @@ bool CMGroundShadows::ListFrameShadow(CMFrame* frame, CMTexture* overrideTexture
   return known;
 }
 
-bool CMGroundShadows::CoverMesh(const CMFrame& frame, const CMMatrix& world) {
+bool CMGroundShadows::CoverMesh(const CMFrame& frame, const CMMatrix& world, CMShadowCover::TCellBox& cells) {
   const CMMesh* mesh = dynamic_cast<const CMMesh*>(frame.mMesh);
   // A mesh whose points are not all kept (or that moves them itself) may reach anywhere.
   if (!mesh || mesh->GetMeshAnimFrames() != 0 || mesh->mPositions.size() < std::size_t{mesh->mVertexCount} * 3) {
     mCover.MarkAll();
+    cells.all = true;
     return false;
   }
   if (mesh->mVertexCount == 0) return true;
@@ -507,7 +596,7 @@ bool CMGroundShadows::CoverMesh(const CMFrame& frame, const CMMatrix& world) {
   }
   CMMatrix toTexture;
   toTexture.Multiply(world, mTextureMatrix);
-  mCover.Mark(toTexture, corners, sizeof corners[0], 8);
+  cells = mCover.Mark(toTexture, corners, sizeof corners[0], 8);
   return true;
 }
 

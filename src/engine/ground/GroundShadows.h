@@ -112,12 +112,14 @@ class CMGroundShadows {
     std::uint32_t firstVertex = 0;
     std::uint32_t vertices = 0;
     std::uint32_t faces = 0;
+    CMShadowCover::TCellBox cells;  // where its figures lie in the texture
   };
   // A mesh frame of a map object, posed: drawn with this world transform.
   struct TObjectDraw {
     CMFrame* frame = nullptr;
     CMTexture* overrideTexture = nullptr;
     CMMatrix world;
+    CMShadowCover::TCellBox cells;
   };
 
   void BeginPass();
@@ -127,22 +129,35 @@ class CMGroundShadows {
   void ReleaseTexture(CMTexture*& texture);
   // Draws what is gathered into the open pass, and forgets it.
   void DrawGathered();
-  // The gathered squads and quads of these ranges.
-  void DrawGatheredSquads(std::size_t first, std::size_t end);
-  void DrawGatheredQuads(std::size_t first, std::size_t end);
+  // The gathered squads' positions into the caster buffer, once a pass before they are drawn.
+  void UploadSquadPositions();
+  // The gathered squads and quads of these ranges; with `within`, only those that reach it.
+  void DrawGatheredSquads(std::size_t first, std::size_t end, const CMShadowCover::TCellBox* within = nullptr);
+  void DrawGatheredQuads(std::size_t first, std::size_t end, const CMShadowCover::TCellBox* within = nullptr);
+  // Every caster gathered, in the order a whole pass draws them; with `within`, only those that
+  // reach it.
+  void DrawAllGathered(const CMShadowCover::TCellBox* within);
+  // When the texture holds the kept frame's casters and only some of them changed: the cells
+  // they left and reach now made white and drawn again, cut to them, from every caster that
+  // reaches them. False, with nothing drawn, when the change is of another kind or would
+  // redraw much of what a whole pass draws.
+  bool DrawChangedOnly();
   void ForgetGathered();
-  // A mesh frame's shadow marked in the cover, with the frame's world and the planar matrix;
-  // false when the mesh's points are not known (the whole texture is marked).
-  bool CoverMesh(const CMFrame& frame, const CMMatrix& world);
+  // A mesh frame's shadow marked in the cover, with the frame's world and the planar matrix,
+  // its cells in `cells`; false when the mesh's points are not known (the whole texture is
+  // marked).
+  bool CoverMesh(const CMFrame& frame, const CMMatrix& world, CMShadowCover::TCellBox& cells);
   // A posed model's mesh frames listed into mObjectDraws and marked in the cover; false when
   // one of them has points that are not known.
   bool ListFrameShadow(CMFrame* frame, CMTexture* overrideTexture);
   // One entry's model posed as the entry asks, its frames listed (and drawn at once when
   // `drawNow`), then put back; false when a mesh's points are not known.
   bool ListPosedObject(const CMObjectShadow& entry, bool drawNow);
-  void DrawObjectDraws();
+  void DrawObjectDraws(const CMShadowCover::TCellBox* within = nullptr);
   // What this frame's casters and view are, as bytes, for the comparison with the frame the
-  // texture was drawn for.
+  // texture was drawn for: first the set-up (textures, colour, matrices, counts), then each
+  // caster's own (mInputEnds: where the set-up and each caster end), with each caster's cells
+  // in mInputCells, in the order objects, squads, quads.
   void NoteInputs();
   template <class T>
   void Note(const T& value) {
@@ -171,19 +186,25 @@ class CMGroundShadows {
   CMObjectShadowList mObjects;
   std::vector<COverlayVertex> mQuads;     // six vertices a quad
   std::vector<CMTexture*> mQuadTextures;  // one a quad
+  std::vector<CMShadowCover::TCellBox> mQuadCells;  // one a quad
   std::vector<std::uint8_t> mSquadPositions;
   std::vector<TSquadCaster> mSquads;
   std::vector<TObjectDraw> mObjectDraws;
   std::size_t mSquadsBeforeObjects = 0;  // gathered before the objects were listed
   std::size_t mQuadsBeforeObjects = 0;
   std::vector<std::uint8_t> mInputs;      // this frame's, once the casters are flushed
+  std::vector<std::size_t> mInputEnds;
+  std::vector<CMShadowCover::TCellBox> mInputCells;
   std::vector<std::uint8_t> mKeptInputs;  // those the texture holds the casters of
+  std::vector<std::size_t> mKeptInputEnds;
+  std::vector<CMShadowCover::TCellBox> mKeptInputCells;
   bool mKeptValid = false;                // mKeptInputs stand for the texture
   bool mKeptLastFrame = false;
   bool mDrawnAtOnce = false;  // a caster of this frame went into the texture before the flush
   bool mFlushed = false;      // this frame's casters were flushed once
   std::uint64_t mKeptLeftOut = 0;
   CMVertexBuffer* mCasterBuffer = nullptr;  // the device's, made as large as a frame needs
+  bool mSquadsUploaded = false;             // it holds the gathered squads' positions
   bool mClearPending = false;
   bool mDrawnSinceClear = true;  // a new texture holds anything
 };

@@ -73,20 +73,60 @@ CMShadowCover::EBox CMShadowCover::Box(const CMMatrix& m, const void* points, st
   return EBox::CELLS;
 }
 
-void CMShadowCover::Mark(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count) {
-  if (mAll || count == 0) return;
+void CMShadowCover::TCellBox::Add(const TCellBox& other) {
+  all = all || other.all;
+  if (other.Empty()) return;
+  if (Empty()) {
+    u0 = other.u0, v0 = other.v0, u1 = other.u1, v1 = other.v1;
+    return;
+  }
+  u0 = std::min(u0, other.u0), v0 = std::min(v0, other.v0);
+  u1 = std::max(u1, other.u1), v1 = std::max(v1, other.v1);
+}
+
+bool CMShadowCover::TCellBox::Meets(const TCellBox& other) const {
+  if (Empty() || other.Empty()) return false;
+  if (all || other.all) return true;
+  return u0 <= other.u1 && other.u0 <= u1 && v0 <= other.v1 && other.v0 <= v1;
+}
+
+CMShadowCover::TCellBox CMShadowCover::BoxOf(const CMMatrix& toTexture, const void* points, std::size_t stride,
+                                             std::size_t count) const {
+  TCellBox box;
+  if (count == 0) return box;
   TCells cells{};
   switch (Box(toTexture, points, stride, count, mMargin, cells)) {
     case EBox::NONE:
-      return;
+      break;
     case EBox::ALL:
-      mAll = true;
-      return;
+      box.all = true;
+      break;
     case EBox::CELLS:
+      box.u0 = cells.u0, box.v0 = cells.v0, box.u1 = cells.u1, box.v1 = cells.v1;
       break;
   }
-  const TRow bits = Span(cells.u0, cells.u1);
-  for (std::int32_t v = cells.v0; v <= cells.v1; ++v) mRows[static_cast<std::size_t>(v)] |= bits;
+  return box;
+}
+
+CMShadowCover::TCellBox CMShadowCover::Mark(const CMMatrix& toTexture, const void* points, std::size_t stride,
+                                            std::size_t count) {
+  const TCellBox box = BoxOf(toTexture, points, stride, count);
+  Mark(box);
+  return box;
+}
+
+void CMShadowCover::Mark(const TCellBox& box) {
+  if (box.all) mAll = true;
+  if (mAll || box.Empty()) return;
+  const TRow bits = Span(box.u0, box.u1);
+  for (std::int32_t v = box.v0; v <= box.v1; ++v) mRows[static_cast<std::size_t>(v)] |= bits;
+}
+
+std::uint32_t CMShadowCover::Count() const {
+  if (mAll) return CELLS * CELLS;
+  std::size_t count = 0;
+  for (const TRow& row : mRows) count += row.count();
+  return static_cast<std::uint32_t>(count);
 }
 
 bool CMShadowCover::Touches(const CMMatrix& toTexture, const void* points, std::size_t stride,

@@ -22,12 +22,28 @@ class CMShadowCover {
  public:
   static constexpr std::uint32_t CELLS = 128;  // a side
 
+  // The cells one caster marks: none, a box of cells (first and last column and row), or the
+  // whole texture.
+  struct TCellBox {
+    std::int32_t u0 = 0, v0 = 0, u1 = -1, v1 = -1;
+    bool all = false;
+    bool Empty() const { return !all && (u1 < u0 || v1 < v0); }
+    // The box of both.
+    void Add(const TCellBox& other);
+    bool Meets(const TCellBox& other) const;
+  };
+
   void Clear();
   void MarkAll() { mAll = true; }
   // How far (in texture coordinates) beyond a caster's points what it drew may be read.
   void SetMargin(float margin) { mMargin = margin; }
-  // One caster: `count` points of three floats, `stride` bytes apart.
-  void Mark(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count);
+  // What Mark marks for one caster: `count` points of three floats, `stride` bytes apart.
+  TCellBox BoxOf(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count) const;
+  // One caster, returned as BoxOf gives it.
+  TCellBox Mark(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count);
+  void Mark(const TCellBox& box);
+  // How many cells are marked (every one when All()).
+  std::uint32_t Count() const;
   // Whether a shape with these points (a tile's corners) may meet a marked cell; true
   // whenever one of them lies behind the eye.
   bool Touches(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count) const;

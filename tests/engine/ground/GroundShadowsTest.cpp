@@ -6,15 +6,18 @@
 #include "engine/scene/Camera.h"
 #include "engine/models/Frame.h"
 #include "engine/device/IndexBuffer.h"
+#include "engine/device/VertexBuffer.h"
 #include "engine/models/Squad.h"
 #include "engine/textures/Texture.h"
 #include "engine/maths/Vector4.h"
 #include "engine/ground/GroundShadows.h"
 #include "engine/ground/TileOverlay.h"
+#include "support/CasterSquare.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -258,6 +261,104 @@ TEST_F(Shadows, TheTextureIsKeptWhileItsCastersAndViewStayTheSame) {
     const float under[12] = {-10, 0, -10, 10, 0, -10, -10, 0, 10, 10, 0, 10};
     EXPECT_EQ(shadows.ShadowMayFall(under, 3 * sizeof(float), 4), !frame.casters.empty());
   }
+}
+
+// When some casters of a kept texture change, only the cells each left and reaches now are
+// cleared and drawn again, under a scissor, from every caster that reaches them; a change of
+// count, or one over much of what the casters cover, draws the whole texture again.
+TEST_F(Shadows, AFewChangedCastersRedrawOnlyTheirCells) {
+  CMGroundShadows shadows(*device, 1);
+  shadows.mShadowColour = 0x00303030u;
+  shadows.CreateShadowTexture();
+  shadows.CreateSolidTexture(shadows.mShadowColour);
+  const auto square = testsupport::CasterSquare;
+  COverlayVertex big[6], small[6], aside[6], onBig[6], large[6];
+  square(-60.0f, 0.0f, 30.0f, big);
+  square(60.0f, 0.0f, 2.0f, small);
+  square(62.0f, 0.0f, 2.0f, aside);
+  square(-60.0f, 0.0f, 2.0f, onBig);
+  square(60.0f, 0.0f, 40.0f, large);
+  struct Frame {
+    const char* what;
+    std::vector<const COverlayVertex*> casters;
+    bool partial;
+    std::uint32_t primitives;  // in every draw of the frame
+  } frames[] = {
+      {"the first", {big, small}, false, 4},
+      {"the small one moved aside", {big, aside}, true, 2},
+      {"and onto the big one", {big, onBig}, true, 4},
+      {"one more", {big, onBig, small}, false, 6},
+      {"one grown over much of the rest", {big, onBig, large}, false, 6},
+  };
+  for (const Frame& frame : frames) {
+    SCOPED_TRACE(frame.what);
+    backend.ClearLog();
+    shadows.SetupShadowProjection(camera);
+    device->SetTexture(nullptr, true);
+    for (const COverlayVertex* caster : frame.casters)
+      shadows.RenderToTexturePass(*reinterpret_cast<const COverlayVertex(*)[6]>(caster));
+    shadows.FlushCasters();
+    EXPECT_EQ(LinesStarting(backend, "SetRenderTarget(0, #"), 1u);
+    EXPECT_EQ(LinesStarting(backend, "Clear("), 1u);
+    EXPECT_EQ(LinesStarting(backend, "SetRenderState(174, 1)") > 0, frame.partial);
+    EXPECT_EQ(LinesStarting(backend, "SetScissorRect(") > 0, frame.partial);
+    const auto draws = backend.Calls("DrawPrimitiveUP");
+    ASSERT_FALSE(draws.empty());
+    for (const std::string& draw : draws)
+      EXPECT_EQ(draw.rfind("DrawPrimitiveUP(4, " + std::to_string(frame.primitives) + ", ", 0), 0u) << draw;
+    // Whatever was drawn, the frame's own scissor is back.
+    EXPECT_EQ(Recording().RenderState(D3DRS_SCISSORTESTENABLE), 0u);
+  }
+}
+
+// Squads alike: of two squads, only the one whose figures moved is drawn again.
+TEST_F(Shadows, OnlyTheSquadWhoseFiguresMovedIsDrawnAgain) {
+  CMGroundShadows shadows(*device, 1);
+  shadows.CreateShadowTexture();
+  shadows.CreateSolidTexture(0x00303030u);
+  // One figure a squad: a triangle 10 units up around (x, z); the left one large, so that the
+  // right one is a small part of what the casters cover.
+  CMIndexBuffer* indices = device->CreateIndexBuffer(3, CMIndexBuffer::FLAG_16BIT);
+  ASSERT_EQ(indices->Lock(), D3D_OK);
+  for (std::uint32_t i = 0; i < 3; ++i) indices->SetIndex(i, i);
+  indices->Unlock();
+  CMVertexBuffer* left = device->CreateVertexBuffer(36, CMVertexBuffer::FLAG_DYNAMIC);
+  CMVertexBuffer* right = device->CreateVertexBuffer(36, CMVertexBuffer::FLAG_DYNAMIC);
+  const auto place = [](CMVertexBuffer* buffer, float x, float z, float size) {
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(&data, 0), D3D_OK);
+    const float figure[9] = {x - size, 10, z - size, x + size, 10, z - size, x, 10, z + size};
+    std::memcpy(data, figure, sizeof figure);
+    buffer->Unlock();
+  };
+  const auto frame = [&] {
+    backend.ClearLog();
+    shadows.SetupShadowProjection(camera);
+    for (CMVertexBuffer* positions : {left, right}) {
+      CMSquadShadowBatch batch;
+      batch.positions = positions;
+      batch.indices = indices;
+      batch.figures = 1;
+      batch.verticesPerFigure = 3;
+      batch.facesPerFigure = 1;
+      shadows.RenderSquadShadow(batch);
+    }
+    shadows.FlushCasters();
+  };
+  place(left, -60.0f, 0.0f, 30.0f);
+  place(right, 60.0f, 0.0f, 2.0f);
+  frame();
+  EXPECT_THAT(backend.Calls("DrawIndexedPrimitive"),
+              ElementsAre("DrawIndexedPrimitive(4, 0, 0, 3, 0, 1)", "DrawIndexedPrimitive(4, 3, 0, 3, 0, 1)"));
+  place(right, 64.0f, 0.0f, 2.0f);
+  frame();
+  EXPECT_GT(LinesStarting(backend, "SetScissorRect("), 0u);
+  const auto draws = backend.Calls("DrawIndexedPrimitive");
+  ASSERT_FALSE(draws.empty());
+  for (const std::string& draw : draws) EXPECT_EQ(draw, "DrawIndexedPrimitive(4, 3, 0, 3, 0, 1)") << "the right one";
+  device->DeleteVertexBuffer(left);
+  device->DeleteVertexBuffer(right);
+  device->DeleteIndexBuffer(indices);
 }
 
 // A mesh that logs the world transform's translation it is drawn with.

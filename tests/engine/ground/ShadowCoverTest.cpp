@@ -78,4 +78,57 @@ TEST(ShadowCover, WithoutATextureSizeACasterKeepsACellOfMargin) {
   EXPECT_FALSE(Touches(cover, Box(lastCell + kCell + kTexel, 0.35f, 0.45f, 0.36f)));
 }
 
+// A caster's own cells, as the partial redraw of the texture takes them: what Mark marks,
+// grown together, met or not by another box, and counted.
+TEST(ShadowCover, ACastersCellsAreTheBoxItMarks) {
+  CMShadowCover cover;
+  const std::vector<float> points = Box(0.30f, 0.30f, 0.40f, 0.40f);
+  const CMShadowCover::TCellBox box = cover.Mark(CMMatrix(), points.data(), 3 * sizeof(float), 4);
+  EXPECT_FALSE(box.Empty());
+  EXPECT_EQ(cover.Count(), static_cast<std::uint32_t>((box.u1 - box.u0 + 1) * (box.v1 - box.v0 + 1)));
+  CMShadowCover again;
+  again.Mark(box);
+  EXPECT_EQ(again.Count(), cover.Count());
+
+  const auto cells = [](std::int32_t u0, std::int32_t v0, std::int32_t u1, std::int32_t v1) {
+    CMShadowCover::TCellBox b;
+    b.u0 = u0, b.v0 = v0, b.u1 = u1, b.v1 = v1;
+    return b;
+  };
+  CMShadowCover::TCellBox all;
+  all.all = true;
+  const CMShadowCover::TCellBox none;
+  const struct {
+    const char* what;
+    CMShadowCover::TCellBox a, b;
+    bool meet;
+  } cases[] = {
+      {"overlapping", cells(0, 0, 4, 4), cells(4, 4, 6, 6), true},
+      {"side by side", cells(0, 0, 4, 4), cells(5, 0, 6, 4), false},
+      {"one above the other", cells(0, 0, 4, 4), cells(0, 5, 4, 6), false},
+      {"the whole texture", all, cells(9, 9, 9, 9), true},
+      {"nothing", none, all, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.a.Meets(c.b), c.meet) << c.what;
+    EXPECT_EQ(c.b.Meets(c.a), c.meet) << c.what;
+  }
+
+  CMShadowCover::TCellBox grown = none;
+  grown.Add(cells(2, 3, 4, 5));
+  grown.Add(none);
+  grown.Add(cells(6, 1, 7, 2));
+  EXPECT_EQ(grown.u0, 2);
+  EXPECT_EQ(grown.v0, 1);
+  EXPECT_EQ(grown.u1, 7);
+  EXPECT_EQ(grown.v1, 5);
+  grown.Add(all);
+  EXPECT_TRUE(grown.all);
+  EXPECT_TRUE(CMShadowCover::TCellBox(all).Meets(grown));
+
+  CMShadowCover whole;
+  whole.Mark(all);
+  EXPECT_EQ(whole.Count(), CMShadowCover::CELLS * CMShadowCover::CELLS);
+}
+
 }  // namespace
