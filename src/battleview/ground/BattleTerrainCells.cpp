@@ -3,13 +3,18 @@
 #include "battle/queries/BattleMath.h"
 #include "data/Tweak.h"
 #include "world/content/TerrainTypes.h"
+#include "world/content/TileSets.h"
 #include "world/map/BattleMap.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
 constexpr std::uint32_t kCorners = 4;
 constexpr std::uint32_t kCentre = 4;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kUsedLayer = 0x80000000u;  // an upper layer's word holds a cell
 
 // The three other tiles that meet at each corner, as offsets from the tile.
 constexpr std::int32_t kCornerNeighbours[kCorners][3][2] = {
@@ -40,6 +45,25 @@ void DetailCoordinates(std::int32_t x, std::int32_t y, float (&out)[CTileOverlay
 }
 
 }  // namespace
+
+bool CBattleTerrainCells::DrawnInTwo(std::int32_t x, std::int32_t y) const {
+  if (!mMap) return false;
+  const std::int32_t level = mMap->GetCorner(false, x, y) >> 8;
+  for (std::uint32_t k = 1; k < kCorners; ++k)
+    if ((mMap->GetCorner(false, x + kCornerOffsets[k][0], y + kCornerOffsets[k][1]) >> 8) != level) return false;
+  const MapTile& tile = mMap->GetTile(x, y);
+  for (std::uint32_t i = 1; i < 5; ++i)
+    if (tile.vertexColour[i] != tile.vertexColour[0]) return false;
+  if (mWater.enabled && gTileSets) {
+    for (std::uint32_t layer = 0; layer < 3; ++layer) {
+      const std::uint32_t word = tile.layers[layer];
+      if (layer > 0 && !(word & kUsedLayer)) continue;
+      const TTileCell* cell = gTileSets->GetTileVariant(word);
+      if (cell && (cell->flags & TILE_CELL_WATER)) return false;
+    }
+  }
+  return true;
+}
 
 void CBattleTerrainCells::BeginLayer() {
   mBatch.Begin();
@@ -171,6 +195,9 @@ void CBattleTerrainCells::BuildCellFan(const TTileCell& cell, std::int32_t x, st
     vertex.u1 = detail[v][0];
     vertex.v1 = detail[v][1];
   }
+  // The tile's own colours decide, as for its projected fan; the ones given are its own too.
+  if (DrawnInTwo(x, y) && std::all_of(std::begin(light), std::end(light), [&](std::uint32_t c) { return c == light[0]; }))
+    out[0] = out[1];
 }
 
 void CBattleTerrainCells::Break() {
@@ -219,5 +246,6 @@ void CBattleTerrainCells::AddProjectedTileFan(std::int32_t x, std::int32_t y) {
   for (std::uint32_t v = 0; v < CTileOverlay::TILE_VERTICES; ++v) {
     fan[v] = {positions[v][0], positions[v][1], positions[v][2], kWhite, positions[v][0], 0.0f, positions[v][2], 1.0f};
   }
+  if (DrawnInTwo(x, y)) fan[0] = fan[1];
   mBatch.AddFan(fan);
 }

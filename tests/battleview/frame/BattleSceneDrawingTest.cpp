@@ -89,6 +89,7 @@ TEST_F(BattleSceneDrawingTest, MarkerQuadsTakeTheEnginesTextureOfTheHandle) {
 TEST_F(BattleSceneDrawingTest, TerrainCellsAreDrawnWithTheirPictureAndUnseenOnesAtHalfLight) {
   CBattleMap ground;
   ground.Allocate(4, 4, false, 0, 0, 0);
+  ground.SetCorner(2, 3, 0x0100);  // a tile that is not flat keeps its four triangles
   drawing->SetMap(&ground);
   TTerrainCellDraw cell;
   cell.cell.texture = 7;

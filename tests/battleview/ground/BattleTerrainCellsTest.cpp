@@ -3,6 +3,8 @@
 // neighbours (map edges included); the batch's breaks; the projected fan.
 #include "battleview/ground/BattleTerrainCells.h"
 
+#include "battleview/BattleViewFixture.h"
+
 #include "battle/queries/BattleMath.h"
 #include "data/Tweak.h"
 #include "world/content/TerrainTypes.h"
@@ -10,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -335,6 +339,67 @@ TEST_F(BattleTerrainCellsTest, WithoutAMapNothingIsQueued) {
   cells.AddProjectedTileFan(1, 1);
   EXPECT_TRUE(batch.cells.empty());
   EXPECT_TRUE(batch.fans.empty());
+}
+
+// On a battle's map with its tile set: a flat tile of one colour is two triangles, its cells'
+// fans and its projected fan alike putting the centre on corner 0, whose position, colour and
+// coordinates it then has; any other tile keeps its centre, in every fan alike.
+class BattleTerrainCellsOnMapTest : public battleviewtest::BattleViewFixture {};
+
+TEST_F(BattleTerrainCellsOnMapTest, AFlatTileOfOneColourIsDrawnAsTwoTrianglesByEveryFan) {
+  const std::uint32_t pond = TilePackId(1, 0, 0);
+  struct Case {
+    const char* what;
+    bool raised, unevenColour, pondBelow, waterOn;
+    bool two;
+  } cases[] = {
+      {"flat, one colour", false, false, false, false, true},
+      {"a corner raised", true, false, false, false, false},
+      {"the centre's colour apart", false, true, false, false, false},
+      {"on a pond drawn as water", false, false, true, true, false},
+      {"on a pond drawn as ground", false, false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int32_t x = 20, y = 20 + static_cast<std::int32_t>(&c - cases);
+    MapTile& tile = map->GetTile(x, y);
+    std::fill(std::begin(tile.vertexColour), std::end(tile.vertexColour), 0xFF607080u);
+    if (c.raised) map->SetCorner(x + 1, y + 1, static_cast<std::int16_t>(map->GetCorner(false, x + 1, y + 1) + 0x0100));
+    if (c.unevenColour) tile.vertexColour[4] = 0xFF000000u;
+    if (c.pondBelow) tile.layers[0] = pond;
+    CRecordingTerrainBatch batch;
+    CBattleTerrainCells cells(batch);
+    cells.SetMap(map);
+    TTerrainWater water;
+    water.enabled = c.waterOn;
+    cells.SetWater(water);
+    TTileCell grass{};
+    grass.texture = 1;
+    grass.flags = TILE_CELL_TEXTURED;
+    CTileVertex fan[CTileOverlay::TILE_VERTICES];
+    cells.BuildCellFan(grass, x, y, 1, tile.vertexColour, 0, fan);
+    cells.AddProjectedTileFan(x, y);
+    ASSERT_EQ(batch.fans.size(), 1u);
+    const std::vector<TProjectedFanVertex>& projected = batch.fans[0];
+    EXPECT_EQ(cells.DrawnInTwo(x, y), c.two);
+    EXPECT_EQ(std::memcmp(&fan[0], &fan[1], sizeof fan[0]) == 0, c.two);
+    EXPECT_EQ(std::memcmp(&projected[0], &projected[1], sizeof projected[0]) == 0, c.two);
+    if (!c.two) {
+      EXPECT_FLOAT_EQ(fan[0].x, 32.0f * static_cast<float>(x) + 16.0f);
+      EXPECT_FLOAT_EQ(projected[0].z, -32.0f * static_cast<float>(y) - 16.0f);
+    }
+  }
+  // Colours given apart from the tile's keep the centre's own colour: the fan stays whole.
+  const std::uint32_t mixed[5] = {0xFF607080u, 0xFF607080u, 0xFF607080u, 0xFF607080u, 0xFF000000u};
+  CRecordingTerrainBatch batch;
+  CBattleTerrainCells cells(batch);
+  cells.SetMap(map);
+  TTileCell grass{};
+  grass.texture = 1;
+  grass.flags = TILE_CELL_TEXTURED;
+  CTileVertex fan[CTileOverlay::TILE_VERTICES];
+  cells.BuildCellFan(grass, 20, 20, 0, mixed, 0, fan);
+  EXPECT_EQ(fan[0].colour, 0xFF000000u);
 }
 
 }  // namespace
