@@ -48,9 +48,12 @@ void DetailCoordinates(std::int32_t x, std::int32_t y, float (&out)[CTileOverlay
 
 bool CBattleTerrainCells::DrawnInTwo(std::int32_t x, std::int32_t y) const {
   if (!mMap) return false;
-  const std::int32_t level = mMap->GetCorner(false, x, y) >> 8;
-  for (std::uint32_t k = 1; k < kCorners; ++k)
-    if ((mMap->GetCorner(false, x + kCornerOffsets[k][0], y + kCornerOffsets[k][1]) >> 8) != level) return false;
+  // The corners on one plane: the two diagonals' ends sum alike (the centre, their mean, lies
+  // on it too).
+  std::int32_t levels[kCorners];
+  for (std::uint32_t k = 0; k < kCorners; ++k)
+    levels[k] = mMap->GetCorner(false, x + kCornerOffsets[k][0], y + kCornerOffsets[k][1]) >> 8;
+  if (levels[0] + levels[2] != levels[1] + levels[3]) return false;
   const MapTile& tile = mMap->GetTile(x, y);
   for (std::uint32_t i = 1; i < 5; ++i)
     if (tile.vertexColour[i] != tile.vertexColour[0]) return false;

@@ -88,8 +88,8 @@ class CBattleTerrainCells {
 
   // Positions (world units) of the fan's five vertices on tile (x, y); all 0 without a map.
   void FanPositions(std::int32_t x, std::int32_t y, float (&out)[CTileOverlay::TILE_VERTICES][3]) const;
-  // Whether tile (x, y) is drawn as two triangles, not four around its centre: its corners at
-  // one height and its five colours alike, and no water cell drawn as water on it. There the
+  // Whether tile (x, y) is drawn as two triangles, not four around its centre: its corners on
+  // one plane and its five colours alike, and no water cell drawn as water on it. There the
   // centre lies on the corners' plane with their colour, so both shapes give the same pixels,
   // and the rasteriser's cost is in its triangles' edges. Its fans (every cell's and the
   // projected one alike, so that their depths agree) put the centre on corner 0, which makes

@@ -341,30 +341,39 @@ TEST_F(BattleTerrainCellsTest, WithoutAMapNothingIsQueued) {
   EXPECT_TRUE(batch.fans.empty());
 }
 
-// On a battle's map with its tile set: a flat tile of one colour is two triangles, its cells'
-// fans and its projected fan alike putting the centre on corner 0, whose position, colour and
-// coordinates it then has; any other tile keeps its centre, in every fan alike.
+// On a battle's map with its tile set: a tile of one colour whose corners lie on one plane is
+// two triangles, its cells' fans and its projected fan alike putting the centre on corner 0,
+// whose position, colour and coordinates it then has; any other tile keeps its centre, in
+// every fan alike.
 class BattleTerrainCellsOnMapTest : public battleviewtest::BattleViewFixture {};
 
-TEST_F(BattleTerrainCellsOnMapTest, AFlatTileOfOneColourIsDrawnAsTwoTrianglesByEveryFan) {
+TEST_F(BattleTerrainCellsOnMapTest, APlaneTileOfOneColourIsDrawnAsTwoTrianglesByEveryFan) {
   const std::uint32_t pond = TilePackId(1, 0, 0);
   struct Case {
     const char* what;
-    bool raised, unevenColour, pondBelow, waterOn;
+    bool raised, sloped, unevenColour, pondBelow, waterOn;
     bool two;
   } cases[] = {
-      {"flat, one colour", false, false, false, false, true},
-      {"a corner raised", true, false, false, false, false},
-      {"the centre's colour apart", false, true, false, false, false},
-      {"on a pond drawn as water", false, false, true, true, false},
-      {"on a pond drawn as ground", false, false, true, false, true},
+      {"flat, one colour", false, false, false, false, false, true},
+      {"a corner raised", true, false, false, false, false, false},
+      {"a sloping plane", false, true, false, false, false, true},
+      {"the centre's colour apart", false, false, true, false, false, false},
+      {"on a pond drawn as water", false, false, false, true, true, false},
+      {"on a pond drawn as ground", false, false, false, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::int32_t x = 20, y = 20 + static_cast<std::int32_t>(&c - cases);
+    const std::int32_t x = 20, y = 20 + 2 * static_cast<std::int32_t>(&c - cases);  // no corner shared
     MapTile& tile = map->GetTile(x, y);
     std::fill(std::begin(tile.vertexColour), std::end(tile.vertexColour), 0xFF607080u);
-    if (c.raised) map->SetCorner(x + 1, y + 1, static_cast<std::int16_t>(map->GetCorner(false, x + 1, y + 1) + 0x0100));
+    const auto raise = [&](std::int32_t cx, std::int32_t cy) {
+      map->SetCorner(cx, cy, static_cast<std::int16_t>(map->GetCorner(false, cx, cy) + 0x0100));
+    };
+    if (c.raised) raise(x + 1, y + 1);
+    if (c.sloped) {  // the east side a step up: the plane tilts
+      raise(x + 1, y);
+      raise(x + 1, y + 1);
+    }
     if (c.unevenColour) tile.vertexColour[4] = 0xFF000000u;
     if (c.pondBelow) tile.layers[0] = pond;
     CRecordingTerrainBatch batch;
