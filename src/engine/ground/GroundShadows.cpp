@@ -406,6 +406,7 @@ void CMGroundShadows::ForgetGathered() {
   mQuadTextures.clear();
   mQuadCells.clear();
   mSquadsBeforeObjects = mQuadsBeforeObjects = 0;
+  mSquadsUploaded = false;
 }
 
 void CMGroundShadows::UploadSquadPositions() {
