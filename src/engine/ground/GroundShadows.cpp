@@ -181,17 +181,18 @@ void CMGroundShadows::BeginPass() {
   mDrawnSinceClear = false;
 }
 
+D3DRECT CMGroundShadows::TexelRect(const CMShadowCover::TCellBox& box) const {
+  const auto cell = static_cast<std::int32_t>(mShadowTexture->mWidth / CMShadowCover::CELLS);
+  return D3DRECT{box.u0 * cell, box.v0 * cell, (box.u1 + 1) * cell, (box.v1 + 1) * cell};
+}
+
 void CMGroundShadows::ClearDirty() {
   IDirect3DDevice9* d3d = mDevice.GetD3DDevice();
   if (mDirty.All()) {
     d3d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
   } else {
-    const auto cell = static_cast<std::int32_t>(mShadowTexture->mWidth / CMShadowCover::CELLS);
     std::vector<D3DRECT> rects;
-    mDirty.ForEachRect([&](std::uint32_t u0, std::uint32_t v0, std::uint32_t u1, std::uint32_t v1) {
-      rects.push_back(D3DRECT{static_cast<std::int32_t>(u0) * cell, static_cast<std::int32_t>(v0) * cell,
-                              static_cast<std::int32_t>(u1 + 1) * cell, static_cast<std::int32_t>(v1 + 1) * cell});
-    });
+    mDirty.ForEachRect([&](const CMShadowCover::TCellBox& box) { rects.push_back(TexelRect(box)); });
     if (!rects.empty())
       d3d->Clear(static_cast<std::uint32_t>(rects.size()), rects.data(), D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
   }
@@ -317,15 +318,11 @@ bool CMGroundShadows::DrawChangedOnly() {
   mClearPending = false;
   BeginPass();
   IDirect3DDevice9* d3d = mDevice.GetD3DDevice();
-  const auto cell = static_cast<std::int32_t>(mShadowTexture->mWidth / CMShadowCover::CELLS);
   std::vector<CMShadowCover::TCellBox> boxes;
   std::vector<D3DRECT> rects;
-  changed.ForEachRect([&](std::uint32_t u0, std::uint32_t v0, std::uint32_t u1, std::uint32_t v1) {
-    CMShadowCover::TCellBox box;
-    box.u0 = static_cast<std::int32_t>(u0), box.v0 = static_cast<std::int32_t>(v0);
-    box.u1 = static_cast<std::int32_t>(u1), box.v1 = static_cast<std::int32_t>(v1);
+  changed.ForEachRect([&](const CMShadowCover::TCellBox& box) {
     boxes.push_back(box);
-    rects.push_back(D3DRECT{box.u0 * cell, box.v0 * cell, (box.u1 + 1) * cell, (box.v1 + 1) * cell});
+    rects.push_back(TexelRect(box));
   });
   d3d->Clear(static_cast<std::uint32_t>(rects.size()), rects.data(), D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
   UploadSquadPositions();

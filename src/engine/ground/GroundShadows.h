@@ -126,6 +126,8 @@ class CMGroundShadows {
   void EndPass();
   // The parts of the bound shadow texture that may not be white, made white.
   void ClearDirty();
+  // The texels of a box of the cover's cells.
+  D3DRECT TexelRect(const CMShadowCover::TCellBox& box) const;
   void ReleaseTexture(CMTexture*& texture);
   // Draws what is gathered into the open pass, and forgets it.
   void DrawGathered();

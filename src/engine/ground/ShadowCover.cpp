@@ -38,8 +38,9 @@ CMShadowCover::TRow CMShadowCover::Span(std::int32_t u0, std::int32_t u1) {
   return ~TRow() >> (CELLS - width) << static_cast<std::size_t>(u0);
 }
 
-CMShadowCover::EBox CMShadowCover::Box(const CMMatrix& m, const void* points, std::size_t stride, std::size_t count,
-                                       float margin, TCells& cells) {
+CMShadowCover::TCellBox CMShadowCover::Box(const CMMatrix& m, const void* points, std::size_t stride,
+                                           std::size_t count, float margin) {
+  TCellBox cells;
   float uMin = 0.0f, uMax = 0.0f, vMin = 0.0f, vMax = 0.0f;
   std::size_t behind = 0;
   bool first = true;
@@ -55,7 +56,10 @@ CMShadowCover::EBox CMShadowCover::Box(const CMMatrix& m, const void* points, st
       continue;
     }
     const float u = s / q, v = t / q;
-    if (!std::isfinite(u) || !std::isfinite(v)) return EBox::ALL;
+    if (!std::isfinite(u) || !std::isfinite(v)) {
+      cells.all = true;
+      return cells;
+    }
     if (first) {
       uMin = uMax = u;
       vMin = vMax = v;
@@ -67,10 +71,14 @@ CMShadowCover::EBox CMShadowCover::Box(const CMMatrix& m, const void* points, st
       vMax = std::max(vMax, v);
     }
   }
-  if (behind == count) return EBox::NONE;
-  if (behind != 0) return EBox::ALL;
-  cells = {Cell(uMin - margin), Cell(vMin - margin), Cell(uMax + margin), Cell(vMax + margin)};
-  return EBox::CELLS;
+  if (behind == count) return cells;
+  if (behind != 0) {
+    cells.all = true;
+    return cells;
+  }
+  cells.u0 = Cell(uMin - margin), cells.v0 = Cell(vMin - margin);
+  cells.u1 = Cell(uMax + margin), cells.v1 = Cell(vMax + margin);
+  return cells;
 }
 
 void CMShadowCover::TCellBox::Add(const TCellBox& other) {
@@ -90,27 +98,9 @@ bool CMShadowCover::TCellBox::Meets(const TCellBox& other) const {
   return u0 <= other.u1 && other.u0 <= u1 && v0 <= other.v1 && other.v0 <= v1;
 }
 
-CMShadowCover::TCellBox CMShadowCover::BoxOf(const CMMatrix& toTexture, const void* points, std::size_t stride,
-                                             std::size_t count) const {
-  TCellBox box;
-  if (count == 0) return box;
-  TCells cells{};
-  switch (Box(toTexture, points, stride, count, mMargin, cells)) {
-    case EBox::NONE:
-      break;
-    case EBox::ALL:
-      box.all = true;
-      break;
-    case EBox::CELLS:
-      box.u0 = cells.u0, box.v0 = cells.v0, box.u1 = cells.u1, box.v1 = cells.v1;
-      break;
-  }
-  return box;
-}
-
 CMShadowCover::TCellBox CMShadowCover::Mark(const CMMatrix& toTexture, const void* points, std::size_t stride,
                                             std::size_t count) {
-  const TCellBox box = BoxOf(toTexture, points, stride, count);
+  const TCellBox box = Box(toTexture, points, stride, count, mMargin);
   Mark(box);
   return box;
 }
@@ -132,10 +122,10 @@ std::uint32_t CMShadowCover::Count() const {
 bool CMShadowCover::Touches(const CMMatrix& toTexture, const void* points, std::size_t stride,
                             std::size_t count) const {
   if (mAll) return true;
-  TCells cells{};
   // A shape with a point behind the eye may look up anywhere. Its lookups stay inside the box
   // of its points: the margin the casters were marked with covers the filter's reach.
-  if (Box(toTexture, points, stride, count, 0.0f, cells) != EBox::CELLS) return true;
+  const TCellBox cells = Box(toTexture, points, stride, count, 0.0f);
+  if (cells.all || cells.Empty()) return true;
   const TRow bits = Span(cells.u0, cells.u1);
   for (std::int32_t v = cells.v0; v <= cells.v1; ++v)
     if ((mRows[static_cast<std::size_t>(v)] & bits).any()) return true;

@@ -37,9 +37,8 @@ class CMShadowCover {
   void MarkAll() { mAll = true; }
   // How far (in texture coordinates) beyond a caster's points what it drew may be read.
   void SetMargin(float margin) { mMargin = margin; }
-  // What Mark marks for one caster: `count` points of three floats, `stride` bytes apart.
-  TCellBox BoxOf(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count) const;
-  // One caster, returned as BoxOf gives it.
+  // One caster: `count` points of three floats, `stride` bytes apart. Returns the cells it
+  // marks (as if nothing were marked yet).
   TCellBox Mark(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count);
   void Mark(const TCellBox& box);
   // How many cells are marked (every one when All()).
@@ -51,8 +50,8 @@ class CMShadowCover {
   bool All() const { return mAll; }
   // The cells of either.
   void Add(const CMShadowCover& other);
-  // The marked cells as rectangles of whole cells (first and last column, first and last
-  // row), rows of one mask taken together. Only when not All().
+  // The marked cells as boxes of whole cells, rows of one mask taken together. Only when not
+  // All().
   template <class Visit>
   void ForEachRect(Visit visit) const {
     for (std::uint32_t v = 0; v < CELLS;) {
@@ -66,7 +65,10 @@ class CMShadowCover {
         }
         std::uint32_t last = u;
         while (last + 1 < CELLS && row.test(last + 1)) ++last;
-        visit(u, v, last, end - 1);
+        TCellBox box;
+        box.u0 = static_cast<std::int32_t>(u), box.v0 = static_cast<std::int32_t>(v);
+        box.u1 = static_cast<std::int32_t>(last), box.v1 = static_cast<std::int32_t>(end - 1);
+        visit(box);
         u = last + 1;
       }
       v = end;
@@ -74,12 +76,10 @@ class CMShadowCover {
   }
 
  private:
-  struct TCells {
-    std::int32_t u0, v0, u1, v1;  // inclusive
-  };
-  enum class EBox { NONE, CELLS, ALL };
-  static EBox Box(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count, float margin,
-                  TCells& cells);
+  // The cells of the points' box grown by `margin`: none when every point lies behind the eye,
+  // all when some do.
+  static TCellBox Box(const CMMatrix& toTexture, const void* points, std::size_t stride, std::size_t count,
+                      float margin);
 
   using TRow = std::bitset<CELLS>;
   // The cells u0..u1 of a row.
