@@ -58,8 +58,10 @@ void SumFrameTree(const CMFrame* frame, std::uint32_t& vertices, std::uint32_t& 
 }
 
 void LoadModelFile(EDevMode mode, const std::string& path) {
+  // The pass builds the caches that ship with the data, so they go beside their models.
   const std::uint32_t flags =
-      mode == DEV_MODE_BUILD ? C3DTxtLoader::FLAG_COMPRESS_ANIM | C3DTxtLoader::FLAG_WRITE_COPY : 0;
+      C3DTxtLoader::FLAG_CACHE_BESIDE |
+      (mode == DEV_MODE_BUILD ? C3DTxtLoader::FLAG_COMPRESS_ANIM | C3DTxtLoader::FLAG_WRITE_COPY : 0);
   std::unique_ptr<C3DTxtLoader> model = C3DTxtLoader::LoadModel(path.c_str(), flags, false);
   std::uint32_t vertices = 0, faces = 0;
   if (model->mRoot) SumFrameTree(model->mRoot, vertices, faces);

@@ -4,6 +4,7 @@
 #include "engine/models/Mesh.h"
 #include "engine/models/S4FFormat.h"
 #include "kernel/files/KernelEndian.h"
+#include "platform/os/OsFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ class S4F : public ModelFixture {
     grid.frames = 4;
     grid.animated = true;
     s3f = WriteModel("UNIT.S3F", GridModelS3F(grid));
-    s4f = folder + "/UNIT.S4F";
+    ASSERT_TRUE(C3DTxtLoader::UserCacheName(s3f.c_str(), s4f));
+    beside = folder + "/UNIT.S4F";
   }
   std::unique_ptr<C3DTxtLoader> Load(std::uint32_t flags = 0, bool rewrite = false) {
     return C3DTxtLoader::LoadModel(s3f.c_str(), flags, rewrite);
@@ -38,10 +40,10 @@ class S4F : public ModelFixture {
   }
   static CMMesh& MeshOf(CMFrame* frame) { return *dynamic_cast<CMMesh*>(frame->mMesh); }
 
-  std::string s3f, s4f;
+  std::string s3f, s4f, beside;
 };
 
-TEST_F(S4F, TheCacheIsWrittenBesideItsModelAndReadsBackTheSameModel) {
+TEST_F(S4F, TheCacheIsWrittenToTheUsersCacheFolderAndReadsBackTheSameModel) {
   auto parsed = Load();
   EXPECT_FALSE(parsed->WasReadFromCache());
   ASSERT_TRUE(fs::exists(s4f));
@@ -108,6 +110,31 @@ TEST_F(S4F, ANewerModelIsParsedAgainAndItsCacheRewritten) {
   // The copy under '5' is written besides.
   Load(C3DTxtLoader::FLAG_WRITE_COPY);
   EXPECT_EQ(testsupport::ReadFileBytes(folder + "/UNIT.S5F"), Bytes());
+}
+
+// The data may be installed read-only: the game reads a cache shipped beside its model but
+// writes only into the user's cache folder; the developer's asset pass builds the shipped one.
+TEST_F(S4F, OnlyTheAssetPassWritesBesideTheModelAndAShippedCacheIsRead) {
+  Load();
+  EXPECT_TRUE(fs::exists(s4f));
+  EXPECT_FALSE(fs::exists(beside));
+  EXPECT_EQ(s4f.rfind(OsCacheFolder() + "/models/", 0), 0u) << s4f;
+
+  fs::remove(s4f);
+  Load(C3DTxtLoader::FLAG_CACHE_BESIDE);
+  EXPECT_TRUE(fs::exists(beside));
+  EXPECT_FALSE(fs::exists(s4f));
+
+  // A shipped cache not older than its model is read and nothing is written.
+  Age(s3f, 100);
+  EXPECT_TRUE(Load()->WasReadFromCache());
+  EXPECT_FALSE(fs::exists(s4f));
+
+  // A shipped cache older than its model is passed over, and the fresh one goes to the user.
+  Age(beside, 200);
+  EXPECT_FALSE(Load()->WasReadFromCache());
+  EXPECT_TRUE(fs::exists(s4f));
+  EXPECT_TRUE(Load()->WasReadFromCache());
 }
 
 TEST_F(S4F, ACutOrDamagedCacheFallsBackToTheModelWithAWarning) {

@@ -104,8 +104,8 @@ TEST_F(AssetPass, BuildAndCheck3DLoadEveryCachedModelAndOnlyBuildWritesItsCopy) 
         {"m/ARMY.S3F", kParentChild}, {"m/in/TANK.S3F", Grid(2)}, {".old/GUN.S3F", Grid(2)}};
     for (const auto& [name, text] : models) {
       WriteModel(name, text);
-      C3DTxtLoader::LoadModel(Path(name).c_str(), 0, false);
-      fs::remove(Path(name));  // only the cache is left to load
+      C3DTxtLoader::LoadModel(Path(name).c_str(), C3DTxtLoader::FLAG_CACHE_BESIDE, false);
+      fs::remove(Path(name));  // only the shipped cache is left to load
     }
     lines.clear();
 

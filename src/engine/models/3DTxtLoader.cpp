@@ -6,8 +6,11 @@
 #include "engine/textures/Texture.h"
 #include "engine/textures/TextureCache.h"
 #include "kernel/files/KernelFileSystem.h"
+#include "platform/os/OsFolders.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 C3DTxtLoader::~C3DTxtLoader() { Clear(); }
 
@@ -30,6 +33,16 @@ bool C3DTxtLoader::CacheName(const char* path, char digit, std::string& out) {
   if (length <= 3) return false;
   out.assign(path, length);
   out[length - 2] = digit;
+  return true;
+}
+
+bool C3DTxtLoader::UserCacheName(const char* path, std::string& out) {
+  std::string beside;
+  if (!CacheName(path, '4', beside)) return false;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(beside, error).lexically_normal();
+  if (error) return false;
+  out = OsCacheFolder() + "/models" + absolute.string();
   return true;
 }
 
@@ -60,15 +73,26 @@ bool C3DTxtLoader::ParseS3FText(const void* data, std::size_t size, EParserError
 std::unique_ptr<C3DTxtLoader> C3DTxtLoader::LoadModel(const char* path, std::uint32_t flags, bool rewrite) {
   auto loader = std::make_unique<C3DTxtLoader>(flags);
   loader->mPath = path ? path : "";
-  std::string cache;
-  const bool cached = !(flags & FLAG_NO_CACHE) && CacheName(path, '4', cache);
-  bool read = false;
-  // The cache stands while its S3F is missing or was not written after it.
-  if (cached && FileExists(cache.c_str()) && (!FileExists(path) || CompareFileTimes(path, cache.c_str()) >= 0)) {
-    read = loader->ReadS4F(cache.c_str());
-  }
+  std::string beside, user;
+  const bool cached = !(flags & FLAG_NO_CACHE) && CacheName(path, '4', beside);
+  const bool besideOnly = (flags & FLAG_CACHE_BESIDE) != 0;
+  const bool userCached = cached && !besideOnly && UserCacheName(path, user);
+  // A cache stands while its S3F is missing or was not written after it.
+  const auto fresh = [path](const std::string& cache) {
+    return FileExists(cache.c_str()) && (!FileExists(path) || CompareFileTimes(path, cache.c_str()) >= 0);
+  };
+  bool read = userCached && fresh(user) && loader->ReadS4F(user.c_str());
+  if (!read && cached && fresh(beside)) read = loader->ReadS4F(beside.c_str());
   if (!read) loader->ParseS3F(path);
-  if (cached && (!read || rewrite)) loader->WriteS4F(cache.c_str());
+  if (!read || rewrite) {
+    if (besideOnly && cached) {
+      loader->WriteS4F(beside.c_str());
+    } else if (userCached) {
+      std::error_code ignored;
+      std::filesystem::create_directories(std::filesystem::path(user).parent_path(), ignored);
+      loader->WriteS4F(user.c_str());
+    }
+  }
   std::string copy;
   if ((flags & FLAG_WRITE_COPY) && CacheName(path, '5', copy)) loader->WriteS4F(copy.c_str());
   return loader;

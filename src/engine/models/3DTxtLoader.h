@@ -61,6 +61,7 @@ class C3DTxtLoader {
   static constexpr std::uint32_t FLAG_SKIP_ANIM = 2;       // an S4F's mesh animation is not read
   static constexpr std::uint32_t FLAG_WRITE_COPY = 4;      // also written with '5' for the cache character
   static constexpr std::uint32_t FLAG_NO_CACHE = 8;        // no S4F is read or written
+  static constexpr std::uint32_t FLAG_CACHE_BESIDE = 16;   // the S4F is read and written beside its model
 
   explicit C3DTxtLoader(std::uint32_t flags = 0) : mFlags(flags) {}
   // Deletes the frame tree (meshes included) unless it was taken.
@@ -69,8 +70,16 @@ class C3DTxtLoader {
   C3DTxtLoader& operator=(const C3DTxtLoader&) = delete;
 
   // Loads the model of an S3F path: its S4F cache when that exists and the S3F is not
-  // newer (or missing), else the S3F, which is then cached (as it is with `rewrite`).
+  // newer (or missing), else the S3F, which is then cached (as it is with `rewrite`). The
+  // cache the game writes lives in the user's cache folder (UserCacheName), so that the data
+  // may be installed read-only; an S4F shipped beside its model is read when the user's cache
+  // has none. With FLAG_CACHE_BESIDE (the developer's asset pass, which builds the caches
+  // that ship) only the S4F beside the model is read and written.
   static std::unique_ptr<C3DTxtLoader> LoadModel(const char* path, std::uint32_t flags, bool rewrite);
+  // The user's cache file of a model path: "<cache folder>/models" followed by the model's
+  // absolute path with its next-to-last character made '4'; false for a path of three
+  // characters or fewer.
+  static bool UserCacheName(const char* path, std::string& out);
   // The cache name of a model path: its next-to-last character made `digit`; false for a
   // path of three characters or fewer.
   static bool CacheName(const char* path, char digit, std::string& out);

@@ -5,6 +5,7 @@
 #include "battleview/units/SquadManager.h"
 #include "battleview/units/SquadModelSet.h"
 #include "engine/device/DeviceParams.h"
+#include "engine/models/3DTxtLoader.h"
 #include "engine/models/Frame.h"
 #include "engine/models/Squad.h"
 #include "engine/textures/TextureCache.h"
@@ -95,7 +96,11 @@ TEST_F(SquadVisualsTest, AMeshLoadsFromTheCampaignFirstAndKeepsItsTextureName) {
 TEST_F(SquadVisualsTest, AModelCacheAloneStillLoads) {
   Write("DATA/Battle/Units/HEAVY_0.S3F", FigureS3F("TANK.DDS", {"HULL"}));
   Asset("TANK", "HEAVY");
-  ASSERT_NE(Squads().GetSquadMesh(Template("TANK")), nullptr);   // writes the cache beside it
+  // The game writes its own cache into the user's cache folder; one shipped beside the model
+  // is what the asset pass builds.
+  ASSERT_NE(Squads().GetSquadMesh(Template("TANK")), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(root + "/DATA/Battle/Units/HEAVY_0.S4F"));
+  C3DTxtLoader::LoadModel((root + "/DATA/Battle/Units/HEAVY_0.S3F").c_str(), C3DTxtLoader::FLAG_CACHE_BESIDE, false);
   ASSERT_TRUE(std::filesystem::exists(root + "/DATA/Battle/Units/HEAVY_0.S4F"));
   std::filesystem::remove(root + "/DATA/Battle/Units/HEAVY_0.S3F");
   Squads().FreeAll();
