@@ -15,7 +15,11 @@
 //   - ArraySort: the work array filled with pseudo-random numbers and bubble-sorted, as a scenario
 //     script sorts it by hand, against the same sort over a Lua table;
 //   - ArraySearch: every key of a range looked for by binary search in the sorted work array,
-//     against the same search over a Lua table.
+//     against the same search over a Lua table;
+//   - ModderSort: ArraySort's bubble sort as a modder writes it, with expressions for indexes and
+//     calls as the arguments of calls (GetArray(j + 1), SetArray(j, GetArray(j + 1)));
+//   - NestedCalls: a sum over calls nested three deep in one another's arguments, with
+//     arithmetic in each, against the same over a Lua table.
 // Each case's answer is checked on both sides before timing; the ratios (our time over Lua's)
 // are printed at the end:
 //   build/bench/bench_script --benchmark_min_time=1
@@ -264,6 +268,58 @@ FUNCTION ArraySearch(N)
   }
   RETURN found
 }
+
+FUNCTION ModderSort(N)
+{
+  INT round
+  INT i
+  INT j
+  INT last
+  INT keep
+  INT seed
+  INT total
+  seed = 1
+  FOR (round = 0; round < N; round++)
+  {
+    FOR (i = 0; i < 256; i++)
+    {
+      seed = ((seed * 75) + 74) % 65537
+      SetArray(i, seed)
+    }
+    FOR (last = 255; last > 0; last--)
+    {
+      FOR (j = 0; j < last; j++)
+      {
+        IF (GetArray(j) > GetArray(j + 1))
+        {
+          keep = GetArray(j)
+          SetArray(j, GetArray(j + 1))
+          SetArray(j + 1, keep)
+        }
+      }
+    }
+    FOR (i = 0; i < 256; i++)
+    {
+      total = total + (GetArray(i) * (i + 1))
+    }
+  }
+  RETURN total
+}
+
+FUNCTION NestedCalls(N)
+{
+  INT i
+  INT total
+  FOR (i = 0; i < 256; i++)
+  {
+    SetArray(i, (i * 7) % 256)
+  }
+  FOR (i = 0; i < N; i++)
+  {
+    total = total + GetArray(GetArray(GetArray(i % 256) + 1 - 1) % 256) * 2
+  }
+  RETURN total
+}
 )";
 
 // Lua at its best for each shape: local functions, locals, integer arithmetic.
@@ -413,6 +469,39 @@ function ArraySearch(n)
     if low < 256 and t[low + 1] == value then found = found + 1 end
   end
   return found
+end
+
+function ModderSort(n)
+  local t = {}
+  local seed = 1
+  local total = 0
+  for round = 1, n do
+    for i = 1, 256 do
+      seed = (seed * 75 + 74) % 65537
+      t[i] = seed
+    end
+    for last = 256, 2, -1 do
+      for j = 1, last - 1 do
+        if t[j] > t[j + 1] then
+          local keep = t[j]
+          t[j] = t[j + 1]
+          t[j + 1] = keep
+        end
+      end
+    end
+    for i = 1, 256 do total = total + t[i] * i end
+  end
+  return total
+end
+
+function NestedCalls(n)
+  local t = {}
+  for i = 0, 255 do t[i + 1] = (i * 7) % 256 end
+  local total = 0
+  for i = 0, n - 1 do
+    total = total + t[t[t[i % 256 + 1] + 1] % 256 + 1] * 2
+  end
+  return total
 end
 )";
 
@@ -604,6 +693,11 @@ int32_t ArraySearchAnswer(int32_t n) {
   for (int32_t key = 0; key < n; ++key) found += (key % 800) % 3 == 0 && key % 800 < 768 ? 1 : 0;
   return found;
 }
+int32_t NestedCallsAnswer(int32_t n) {
+  int64_t total = 0;
+  for (int32_t i = 0; i < n; ++i) total += int64_t{(((i % 256) * 7 % 256) * 7 % 256) * 7 % 256} * 2;
+  return Wrap(total);
+}
 int32_t StringBuildAnswer(int32_t n) {
   int64_t total = 0;
   char text[64];
@@ -639,5 +733,7 @@ BENCH_CASE(WhileLoop, kLoopSteps, CallLoopAnswer(kLoopSteps));
 BENCH_CASE(StringBuild, kSteps, StringBuildAnswer(kSteps));
 BENCH_CASE(ArraySort, 30, ArraySortAnswer(30));
 BENCH_CASE(ArraySearch, 200000, ArraySearchAnswer(200000));
+BENCH_CASE(ModderSort, 30, ArraySortAnswer(30));
+BENCH_CASE(NestedCalls, kSteps, NestedCallsAnswer(kSteps));
 
 }  // namespace

@@ -79,6 +79,7 @@ struct TScriptFunction {
   X(CallBodyLeaves, Value) /* the same, its arguments all leaves */                            \
   X(ArrayLeaves, Value) /* call record a of an array entry's read or write, its arguments leaves */ \
   X(ArrayEntry, Value) /* entry *left of the array at right, of a entries; call record b outside */ \
+  X(ArrayIndexed, Value) /* entry (node a) of the array at right; call record b outside */      \
   X(Sub, Arithmetic) /* node a <op> node b */                                                  \
   X(Add, Arithmetic)                                                                           \
   X(Mod, Arithmetic)                                                                           \
@@ -243,6 +244,7 @@ struct TScriptFor {
   MARKABLE(CallLeaves) /* the same, its arguments all leaves */                                  \
   MARKABLE(ArrayGet) /* *slot = entry *left of the array at right, of a entries (else call b) */ \
   MARKABLE(ArraySet) /* entry *left of the array at slot, of a entries, = *right (else call b) */ \
+  MARKABLE(ArraySetIndexed) /* the same for call record a whose index or value is worked out */ \
   MARKABLE(Fail)   /* the error of the assignment node a */                                      \
   MARKABLE(Return) /* ends the FUNCTION with right ? *right : node a */                          \
   MARKABLE(IfEqual) /* jump to a when *left <test> *right, in the order of the test kinds */     \
@@ -415,6 +417,12 @@ class CCScript final : public CScriptFunctionHandler {
   void Arguments(const TScriptCallRun& run, int32_t* args);
   int32_t ArrayLeaves(int32_t index);
   int32_t ArrayEntry(const TScriptNode& n);
+  // The index is itself evaluated; out of Eval's frame there.
+  int32_t ArrayIndexedHot(const TScriptNode& n);
+  __attribute__((noinline)) int32_t ArrayIndexed(const TScriptNode& n);
+  // The built-in of an array write whose index came out of range, called with the index and
+  // value as they came out.
+  __attribute__((noinline)) void ArraySetOutside(const TScriptCallRun& run, int32_t entry, int32_t value);
   // The entries of the array a call record reads or writes, when the record names it by a
   // constant or has only the one; null when the array is only known as the script runs.
   int32_t* ArrayEntries(const TScriptCallRun& run) const;

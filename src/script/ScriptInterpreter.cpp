@@ -90,9 +90,10 @@ inline int32_t And(int32_t a, int32_t b) { return a & b; }
 SCRIPT_HOT int32_t CCScript::Operand(const int32_t* value, int32_t index) {
   if (value) return *value;
   const TScriptNode& n = mNodes.mArray[index];
-  if (static_cast<uint8_t>(n.run - eRunCall) > eRunArrayEntry - eRunCall) return Eval(index);
+  if (static_cast<uint8_t>(n.run - eRunCall) > eRunArrayIndexed - eRunCall) return Eval(index);
   switch (n.run) {
     case eRunArrayEntry: return ArrayEntry(n);
+    case eRunArrayIndexed: return ArrayIndexedHot(n);
     case eRunArrayLeaves: return ArrayLeaves(n.a);
     case eRunCall: return Call<false>(n.a);
     case eRunCallLeaves: return Call<true>(n.a);
@@ -114,6 +115,7 @@ int32_t CCScript::Eval(int32_t index) {
     case eRunCallBodyLeaves: return CallBody<true>(mCallRuns.mArray[n.a]);
     case eRunArrayLeaves: return EvalArrayLeaves(n.a);
     case eRunArrayEntry: return ArrayEntry(n);
+    case eRunArrayIndexed: return ArrayIndexed(n);
     case eRunSubCall ... eRunAndCall: return EvalCallLeft(n);
     SCRIPT_BINARY(Sub, Sub)
     SCRIPT_BINARY(Add, Add)
@@ -166,13 +168,17 @@ int32_t CCScript::Call(int32_t index) {
   if (run.body >= 0) return CallBody<kLeaves>(run);
   int32_t args[SCRIPT_MAX_PARAMS];
   Arguments<kLeaves>(run, args);
-  // An array entry in range, written by a statement, is written here.
+  // An array entry in range is read or written here, as ArrayLeaves does, once the arguments
+  // are worked out: a modder indexes with expressions (GetArray(j + 1)) and nests calls
+  // (SetArray(j, GetArray(j + 1))) as often as with plain variables.
   const TScriptArrayCall& array = run.array;
-  if (array.entries && array.valueArg >= 0) {
+  if (array.entries) {
     const auto entry = static_cast<uint32_t>(args[0]);
     const auto which = array.arrayArg < 0 ? 0u : static_cast<uint32_t>(args[array.arrayArg]);
     if (entry < array.length && which < array.arrays && !gScriptProfiling) {
-      array.entries[which * array.length + entry] = args[array.valueArg];
+      int32_t& value = array.entries[which * array.length + entry];
+      if (array.valueArg < 0) return value;
+      value = args[array.valueArg];
       return 0;
     }
   }
@@ -206,6 +212,37 @@ SCRIPT_HOT int32_t CCScript::ArrayEntry(const TScriptNode& n) {
   return Call<true>(n.b);
 }
 
+// The same with the index worked out first (GetArray(j + 1)); the record's other arguments are
+// leaves. Outside, the built-in is called with the index as it came out, never evaluated again.
+SCRIPT_HOT int32_t CCScript::ArrayIndexedHot(const TScriptNode& n) {
+  // An index next to a variable (j + 1, j - 1) is the common one: worked out here, without Eval.
+  const TScriptNode& index = mNodes.mArray[n.a];
+  uint32_t entry;
+  if (index.run == eRunAddLeaves) {
+    entry = static_cast<uint32_t>(*index.left) + static_cast<uint32_t>(*index.right);
+  } else if (index.run == eRunSubLeaves) {
+    entry = static_cast<uint32_t>(*index.left) - static_cast<uint32_t>(*index.right);
+  } else {
+    entry = static_cast<uint32_t>(Eval(n.a));
+  }
+  const TScriptCallRun& run = mCallRuns.mArray[n.b];
+  if (entry < run.array.length && !gScriptProfiling) [[likely]] return n.right[entry];
+  int32_t args[SCRIPT_MAX_PARAMS];
+  args[0] = static_cast<int32_t>(entry);
+  for (int32_t i = 1; i < run.count; ++i) args[i] = *run.values[i];
+  return run.entry(run.handler, run.id, args, run.count, mCurrentInstance);
+}
+
+void CCScript::ArraySetOutside(const TScriptCallRun& run, int32_t entry, int32_t value) {
+  int32_t args[SCRIPT_MAX_PARAMS];
+  for (int32_t i = 0; i < run.count; ++i) args[i] = run.values[i] ? *run.values[i] : 0;
+  args[0] = entry;
+  args[run.array.valueArg] = value;
+  run.entry(run.handler, run.id, args, run.count, mCurrentInstance);
+}
+
+int32_t CCScript::ArrayIndexed(const TScriptNode& n) { return ArrayIndexedHot(n); }
+
 template <bool kLeaves>
 int32_t CCScript::CallBody(const TScriptCallRun& run) {
   int32_t args[SCRIPT_MAX_PARAMS];
@@ -227,9 +264,9 @@ int32_t CCScript::CallWithoutHandler(CScriptFunctionHandler*, int32_t, const int
 
 SCRIPT_HOT bool CCScript::Test(int32_t index) {
   const TScriptNode& n = mNodes.mArray[index];
-  // A call on the left, an array entry above all, is made without Eval's dispatch.
+  // A call on either side, an array entry above all, is made without Eval's dispatch.
   int32_t l = Operand(n.left, n.a);
-  int32_t r = SCRIPT_RIGHT(n);
+  int32_t r = Operand(n.right, n.b);
   switch (n.run) {
     case eRunEqual: return l == r;
     case eRunNotEqual: return l != r;
@@ -372,6 +409,18 @@ OpBreak:
       ip->slot[entry] = *ip->right;
     } else {
       Call<true>(ip->b);
+    }
+    SCRIPT_NEXT;
+  }
+  SCRIPT_MARKABLE(ArraySetIndexed) {
+    // The arguments in their order: the index, then the value (the others are leaves).
+    const TScriptCallRun& run = mCallRuns.mArray[ip->a];
+    const int32_t entry = Operand(ip->left, run.nodes[0]);
+    const int32_t value = Operand(ip->right, run.nodes[run.array.valueArg]);
+    if (static_cast<uint32_t>(entry) < run.array.length && !gScriptProfiling) [[likely]] {
+      ip->slot[static_cast<uint32_t>(entry)] = value;
+    } else {
+      ArraySetOutside(run, entry, value);
     }
     SCRIPT_NEXT;
   }

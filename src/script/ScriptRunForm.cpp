@@ -219,6 +219,20 @@ TScriptOp CCScript::ActionOp(int32_t index) const {
     case eRunArrayLeaves:
       op.op = node.run == eRunCall || node.run == eRunCallBody ? eOpCall : eOpCallLeaves;
       op.a = node.a;
+      if (node.run == eRunCall) {
+        // An entry written into an array known now, its index or value worked out
+        // (SetArray(j + 1, keep), SetArray(j, GetArray(j + 1))), is written where it lies.
+        const TScriptCallRun& run = mCallRuns[static_cast<uint32_t>(node.a)];
+        int32_t* entries = ArrayEntries(run);
+        bool rest = run.array.valueArg > 0 && run.body < 0;
+        for (int32_t i = 1; rest && i < run.count; ++i) rest = i == run.array.valueArg || run.values[i];
+        if (entries && rest) {
+          op.op = eOpArraySetIndexed;
+          op.slot = entries;
+          op.left = run.values[0];
+          op.right = run.values[run.array.valueArg];
+        }
+      }
       if (node.run == eRunArrayLeaves) {
         // An entry written into an array known now is written straight from its index.
         const TScriptCallRun& run = mCallRuns[static_cast<uint32_t>(node.a)];
@@ -236,6 +250,11 @@ TScriptOp CCScript::ActionOp(int32_t index) const {
     case eRunArrayEntry:
       // Read and dropped: only its call, out of range, does anything.
       op.op = eOpCallLeaves;
+      op.a = node.b;
+      break;
+    case eRunArrayIndexed:
+      // The same, its index worked out as the call does.
+      op.op = eOpCall;
       op.a = node.b;
       break;
     default:
@@ -497,6 +516,18 @@ void CCScript::BuildRunForm() {
     int32_t* entries = ArrayEntries(run);
     if (!entries || run.array.valueArg >= 0) continue;
     node = {eRunArrayEntry, static_cast<int32_t>(run.array.length), node.a, run.values[0], entries};
+  }
+  // A read from an array known now whose index is worked out (GetArray(j + 1)), as modders
+  // write it, takes the entry the same way once the index is evaluated.
+  for (TScriptNode& node : mNodes) {
+    if (node.run != eRunCall) continue;
+    const TScriptCallRun& run = mCallRuns[static_cast<uint32_t>(node.a)];
+    if (!run.array.entries || run.array.valueArg >= 0 || run.body >= 0 || run.count < 1) continue;
+    bool rest = true;
+    for (int32_t i = 1; i < run.count; ++i) rest = rest && run.values[i];
+    int32_t* entries = rest ? ArrayEntries(run) : nullptr;
+    if (!entries) continue;
+    node = {eRunArrayIndexed, run.nodes[0], node.a, nullptr, entries};
   }
   for (TScriptFunction& f : mFunctions) {
     f.code = static_cast<int32_t>(mCode.mArrayCount);

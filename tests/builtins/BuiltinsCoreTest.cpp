@@ -9,12 +9,34 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using builtinstest::BuiltinsTest;
 using builtinstest::Lines;
+
+// Fills work array 0 with i * N and array 3 with i + N.
+const std::string kFillArrays = R"(
+FUNCTION Fill(N)
+{
+  INT i
+  FOR (i = 0; i < 256; i++)
+  {
+    SetArray(i, i * N)
+    SetArray(i, i + N, 3)
+  }
+  RETURN 0
+}
+)";
+
+int32_t RunFunction(CScriptInstance& script, const char* name, std::vector<int32_t> args) {
+  int32_t params = 0;
+  const int32_t index = script.FindFunction(name, params);
+  return script.CallFunction(index, args.data(), static_cast<int32_t>(args.size()));
+}
 
 TEST_F(BuiltinsTest, ArithmeticWorksOnAll32Bits) {
   struct Case {
@@ -77,17 +99,7 @@ TEST_F(BuiltinsTest, WorkArraysCheckTheArrayThenTheIndex) {
 // A script reads and writes entries in range itself, without the call; the same calls out of
 // range still reach the built-in, which warns and gives 0, in every place a call can stand.
 TEST_F(BuiltinsTest, ScriptArrayAccessMatchesTheBuiltInsInAndOutOfRange) {
-  const char* const text = R"(
-FUNCTION Fill(N)
-{
-  INT i
-  FOR (i = 0; i < 256; i++)
-  {
-    SetArray(i, i * N)
-    SetArray(i, i + N, 3)
-  }
-  RETURN 0
-}
+  const std::string text = kFillArrays + R"(
 FUNCTION Read(I, A)
 {
   RETURN GetArray(I, A)
@@ -132,13 +144,9 @@ FUNCTION WriteNamed(I, V)
   RETURN GetArray(I, 2) + (GetArray(I) * 0)
 }
 )";
-  CCScript compiled("ARRAYS.BSF", text, &Handler(), nullptr);
+  CCScript compiled("ARRAYS.BSF", text.c_str(), &Handler(), nullptr);
   CScriptInstance script(&compiled, 1);
-  auto run = [&](const char* name, std::vector<int32_t> args) {
-    int32_t params = 0;
-    const int32_t index = script.FindFunction(name, params);
-    return script.CallFunction(index, args.data(), static_cast<int32_t>(args.size()));
-  };
+  auto run = [&](const char* name, std::vector<int32_t> args) { return RunFunction(script, name, std::move(args)); };
   run("Fill", {2});
   int32_t(&a)[4][256] = handler_->mWorkArrays;
   EXPECT_EQ(a[0][255], 510);
@@ -167,6 +175,59 @@ FUNCTION WriteNamed(I, V)
                                "GetArray Invalid array index: 256"}));
   EXPECT_EQ(a[2][6], 44);
   EXPECT_EQ(a[0][0], 0);
+}
+
+// Indexes and values worked out in the call (GetArray(I + 1), SetArray(I, GetArray(I + 1))) are
+// read and written in place as plain ones are; out of range the built-in gets them as they
+// came out, and an index with a call in it is worked out once either way.
+TEST_F(BuiltinsTest, ArrayIndexesWorkedOutInTheCallAreEvaluatedOnceInAndOutOfRange) {
+  const std::string text = kFillArrays + R"(
+FUNCTION Count(I)
+{
+  SetArray(200, GetArray(200, 1) + 1, 1)
+  RETURN I
+}
+FUNCTION Shifted(I)
+{
+  RETURN GetArray(I + 1) - GetArray(I - 1, 3)
+}
+FUNCTION Once(I)
+{
+  RETURN GetArray(Count(I))
+}
+FUNCTION Swap(I)
+{
+  INT keep
+  keep = GetArray(I)
+  IF (GetArray(I) < GetArray(I + 1))
+  {
+    SetArray(I, GetArray(I + 1))
+    SetArray(I + 1, keep)
+  }
+  SetArray(Count(I) + 2, keep * 2, 3)
+  RETURN GetArray(I)
+}
+)";
+  CCScript compiled("INDEXES.BSF", text.c_str(), &Handler(), nullptr);
+  CScriptInstance script(&compiled, 1);
+  auto run = [&](const char* name, std::vector<int32_t> args) { return RunFunction(script, name, std::move(args)); };
+  run("Fill", {2});
+  int32_t(&a)[4][256] = handler_->mWorkArrays;
+  const struct {
+    const char* name;
+    int32_t arg;
+    int32_t result;
+  } cases[] = {
+      {"Shifted", 10, 11}, {"Shifted", 255, -256}, {"Shifted", 0, 2}, {"Once", 7, 14},
+      {"Once", 300, 0},    {"Swap", 20, 42},       {"Swap", 255, 510},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.name, {c.arg}), c.result) << c.name << " " << c.arg;
+  EXPECT_EQ(a[1][200], 4);  // Count ran once a call
+  EXPECT_EQ(a[0][21], 40);
+  EXPECT_EQ(a[3][22], 80);
+  EXPECT_EQ(Warnings(), (Lines{"GetArray Invalid array index: 256", "GetArray Invalid array index: -1",
+                               "GetArray Invalid array index: 300", "GetArray Invalid array index: 256",
+                               "SetArray Invalid array index: 257"}));
 }
 
 TEST_F(BuiltinsTest, SortArrayIsStableAndMovesTheOtherArraysAlong) {
