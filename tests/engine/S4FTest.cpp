@@ -29,6 +29,9 @@ class S4F : public ModelFixture {
     grid.animated = true;
     s3f = WriteModel("UNIT.S3F", GridModelS3F(grid));
     ASSERT_TRUE(C3DTxtLoader::UserCacheName(s3f.c_str(), s4f));
+    // The model folder is made again for each test, but the user's cache folder is the
+    // process's: the cache of an earlier test's model at the same path goes.
+    fs::remove_all(s4f);
     beside = folder + "/UNIT.S4F";
   }
   std::unique_ptr<C3DTxtLoader> Load(std::uint32_t flags = 0, bool rewrite = false) {
