@@ -73,7 +73,26 @@ int32_t CSoundSystem::PlaySound(int32_t sample, int32_t bank) {
   mMixer.SetVoiceSample(0, std::move(data));
   mMixer.SetVoiceLoopCount(0, 1);
   mMixer.SetVoiceVolumePan(0, static_cast<float>(mEffectsVolume) / 127.0f, 0.5f);
-  return mMixer.StartVoice(0) ? 0 : -1;
+  if (!mMixer.StartVoice(0)) return -1;
+  CountStart(0, sample, bank);
+  return 0;
+}
+
+// Called after a play found its sample, so the sample is in range; a bank outside 0..7 played
+// from bank 0.
+void CSoundSystem::CountStart(int32_t channel, int32_t sample, int32_t bank) {
+  if (bank < 0 || bank >= MAX_SAMPLE_BANKS) bank = 0;
+  ++mChannelStarts[channel];
+  ++mSampleStarts[bank][sample];
+}
+
+uint32_t CSoundSystem::GetChannelStarts(int32_t channel) const {
+  return channel >= 0 && channel < MAX_CHANNELS ? mChannelStarts[channel] : 0;
+}
+
+uint32_t CSoundSystem::GetSampleStarts(int32_t bank, int32_t sample) const {
+  if (bank < 0 || bank >= MAX_SAMPLE_BANKS || sample < 0 || sample >= MAX_BANK_SAMPLES) return 0;
+  return mSampleStarts[bank][sample];
 }
 
 int32_t CSoundSystem::PlaySample(int32_t sample, int32_t volume, int32_t pan, int32_t first, int32_t end,
@@ -98,7 +117,9 @@ int32_t CSoundSystem::PlaySample(int32_t sample, int32_t volume, int32_t pan, in
   const auto voice = static_cast<uint32_t>(channel);
   mMixer.SetVoiceSample(voice, std::move(data));
   mMixer.SetVoiceVolumePan(voice, Level(volume, mEffectsVolume), Pan(pan));
-  return mMixer.StartVoice(voice) ? channel : -1;
+  if (!mMixer.StartVoice(voice)) return -1;
+  CountStart(channel, sample, bank);
+  return channel;
 }
 
 void CSoundSystem::SetChannelVolumePan(int32_t channel, int32_t volume, int32_t pan) {

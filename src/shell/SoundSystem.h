@@ -110,6 +110,10 @@ class CSoundSystem : public IGameSound {
   // The file a music channel streams (the variant picked), "" when none.
   const char* GetMusicFile(int32_t channel) const;
   CSndMixer& GetMixer() { return mMixer; }
+  // The plays started since the object was made, by channel and by the bank and sample asked
+  // for: what was heard, for tests that cannot listen.
+  uint32_t GetChannelStarts(int32_t channel) const;
+  uint32_t GetSampleStarts(int32_t bank, int32_t sample) const;
 
  private:
   struct TMusicChannel {
@@ -130,6 +134,7 @@ class CSoundSystem : public IGameSound {
   void StartStream(int32_t channel, int32_t track);
   void StopStream(int32_t channel);
   void SetStreamVolume(int32_t volume, int32_t channel);
+  void CountStart(int32_t channel, int32_t sample, int32_t bank);
 
   CSndMixer mMixer;
   CSndDevice mDevice;
@@ -147,4 +152,6 @@ class CSoundSystem : public IGameSound {
   // sample at start-up was a tenth of the wait for the menu, for sounds not yet played.
   std::map<std::pair<int32_t, int32_t>, SndWavFrames> mUnconverted;
   int32_t mSampleCounts[MAX_SAMPLE_BANKS] = {};
+  uint32_t mChannelStarts[MAX_CHANNELS] = {};
+  uint32_t mSampleStarts[MAX_SAMPLE_BANKS][MAX_BANK_SAMPLES] = {};
 };

@@ -2,8 +2,9 @@
 //
 //   DATA/SOUNDS/<NAME>.WAV   short effects, 22050 Hz mono (battle sounds 16-bit, interface 8-bit)
 //   DATA/SFX0.TXT            bank 0: the battle's sounds, numbered as the SFX columns of
-//                            DATA/SQUADS.CSV use them (0 rifle, 1 MG, 2 cannon...), then the
-//                            interface sounds
+//                            DATA/SQUADS.CSV use them (0 rifle, 1 MG, 2 cannon...), the
+//                            interface sounds, then the weapons' variations, the hits and the
+//                            heavy engine
 //   DATA/SFX1.TXT            bank 1: the interface sounds alone; what it lacks plays from bank 0
 //   DATA/MUSIC.TXT           the music list (track 0 front end, 1 campaign screens, 2 battle
 //                            set-up, 3 battle, 4 won, 5 lost); the MP3 files are encoded by
@@ -118,6 +119,35 @@ Voice Shot(uint32_t seed, float tenth, float brightness, double thumpHz) {
   };
 }
 
+// A metal plate struck: inharmonic partials ringing down after a click of noise.
+Voice Clang(uint32_t seed, double baseHz, float tenth) {
+  static const double kPartials[4] = {1.0, 2.69, 4.45, 6.31};
+  static const float kLevels[4] = {0.45f, 0.3f, 0.2f, 0.12f};
+  auto oscs = std::make_shared<std::vector<Oscillator>>(4);
+  auto noise = std::make_shared<Noise>(Noise{seed});
+  auto env = std::make_shared<float>(1.0f);
+  const float k = DecayFactor(tenth);
+  return [=](uint32_t i) {
+    float v = 0.0f;
+    for (int p = 0; p < 4; ++p) v += (*oscs)[p].Next(baseHz * kPartials[p]) * kLevels[p];
+    if (i < 300) v += noise->Next() * 0.8f * static_cast<float>(300 - i) / 300.0f;
+    v *= *env;
+    *env *= k;
+    return v;
+  };
+}
+
+// An engine's hum: a low firing note with two harmonics over filtered rumble.
+Voice Engine(uint32_t seed, double hz, float rumble) {
+  auto a = std::make_shared<Oscillator>(), b = std::make_shared<Oscillator>(), c = std::make_shared<Oscillator>();
+  auto noise = std::make_shared<Noise>(Noise{seed});
+  auto filter = std::make_shared<LowPass>(LowPass{0.05f});
+  return [=](uint32_t) {
+    return a->Next(hz) * 0.5f + b->Next(hz * 2.0) * 0.3f + c->Next(hz * 3.0) * 0.15f +
+           filter->Next(noise->Next()) * rumble;
+  };
+}
+
 // Repeats a sound every `period` seconds, `count` times.
 Voice Repeat(float period, uint32_t count, const std::function<Voice()>& make) {
   auto current = std::make_shared<Voice>();
@@ -175,16 +205,7 @@ std::vector<Effect> Effects() {
            return v;
          });
        }},
-      {"ENGINE", 16, 1.0f, 0.7f,
-       [] {
-         auto a = std::make_shared<Oscillator>(), b = std::make_shared<Oscillator>(), c = std::make_shared<Oscillator>();
-         auto noise = std::make_shared<Noise>(Noise{61});
-         auto filter = std::make_shared<LowPass>(LowPass{0.05f});
-         return Voice([=](uint32_t) {
-           return a->Next(48.0) * 0.5f + b->Next(96.0) * 0.3f + c->Next(144.0) * 0.15f +
-                  filter->Next(noise->Next()) * 0.8f;
-         });
-       }},
+      {"ENGINE", 16, 1.0f, 0.7f, [] { return Engine(61, 48.0, 0.8f); }},
       {"TRACKS", 16, 1.0f, 1.0f,
        [] {
          auto seed = std::make_shared<uint32_t>(70);
@@ -205,14 +226,47 @@ std::vector<Effect> Effects() {
          auto osc = std::make_shared<Oscillator>();
          return Voice([=](uint32_t i) { return osc->Next((i / (kRate * 15 / 100)) % 2 ? 880.0 : 660.0); });
        }},
+      // Variations of the weapons, so that a squad's shots do not all sound alike.
+      {"RIFLE2", 16, 0.3f, 1.0f, [] { return Shot(12, 0.05f, 0.5f, 104.0); }},
+      {"RIFLE3", 16, 0.3f, 1.0f, [] { return Shot(13, 0.07f, 0.4f, 86.0); }},
+      {"MGBURST2", 16, 0.6f, 1.0f,
+       [] {
+         auto seed = std::make_shared<uint32_t>(120);
+         return Repeat(0.08f, 6, [seed] { return Shot(++*seed, 0.03f, 0.55f, 122.0); });
+       }},
+      {"CANNON2", 16, 0.8f, 1.3f, [] { return Shot(33, 0.3f, 0.05f, 46.0); }},
+      // A rocket leaving its tube: a hiss that opens up and dies away.
+      {"ROCKET", 16, 0.7f, 1.2f,
+       [] {
+         auto noise = std::make_shared<Noise>(Noise{141});
+         auto filter = std::make_shared<LowPass>(LowPass{0.02f});
+         auto env = std::make_shared<float>(1.0f);
+         const float k = DecayFactor(0.35f);
+         const uint32_t attack = kRate / 25;
+         return Voice([=](uint32_t i) {
+           filter->a = i < attack ? 0.02f + 0.4f * static_cast<float>(i) / static_cast<float>(attack) : 0.42f;
+           float v = filter->Next(noise->Next()) * 1.6f;
+           if (i < attack) return v * static_cast<float>(i) / static_cast<float>(attack);
+           v *= *env;
+           *env *= k;
+           return v;
+         });
+       }},
+      // What a hit sounds like at the target: a round into men and earth, a round on armour.
+      {"BULLETHIT", 16, 0.18f, 0.9f, [] { return Shot(151, 0.02f, 0.2f, 140.0); }},
+      {"ARMOURHIT", 16, 0.6f, 0.9f, [] { return Clang(161, 410.0, 0.2f); }},
+      // A heavy tank's engine, lower and rougher than the others'.
+      {"ENGINEHEAVY", 16, 1.0f, 0.8f, [] { return Engine(171, 36.0, 1.1f); }},
   };
 }
 
 const char* kBank0 =
     "// Bank 0: the battle's sounds, numbered as the SFX columns of DATA/SQUADS.CSV and the unit\n"
-    "// animations use them, then the interface sounds. Written by tools/gen_sounds.\n"
+    "// animations use them, the interface sounds (9, 10), then more battle sounds from 11.\n"
+    "// Written by tools/gen_sounds.\n"
     "RIFLE 0\nMGBURST 1\nCANNON 2\nMORTAR 3\nEXPLOSION 4\nRICOCHET 5\nENGINE 6\nTRACKS 7\nFOOTSTEPS 8\n"
-    "RADIOCLICK 9\nALARM 10\n";
+    "RADIOCLICK 9\nALARM 10\n"
+    "RIFLE2 11\nRIFLE3 12\nMGBURST2 13\nCANNON2 14\nROCKET 15\nBULLETHIT 16\nARMOURHIT 17\nENGINEHEAVY 18\n";
 const char* kBank1 =
     "// Bank 1: the interface sounds; a number this bank does not hold plays from bank 0.\n"
     "// Written by tools/gen_sounds.\n"

@@ -19,6 +19,8 @@
 #include "ui/widgets/UIListBox.h"
 #include "ui/seams/UITextMeasurer.h"
 #include "world/map/BattleMap.h"
+#include "world/units/SideArena.h"
+#include "world/units/Unit.h"
 
 #include <algorithm>
 
@@ -304,13 +306,34 @@ int32_t CGameSfxWorld::UnitIdAt(uint32_t index) const {
   return -1;
 }
 
-bool CGameSfxWorld::UnitTile(int32_t unit, int32_t& x, int32_t& y) const {
+const CUnit* CGameSfxWorld::FindUnit(int32_t unit) const {
   CBattleDisplay* battle = mGame.GetBattleDisplay();
-  const CUnit* found = battle ? battle->GetUnit(unit) : nullptr;
+  return battle ? battle->GetUnit(unit) : nullptr;
+}
+
+bool CGameSfxWorld::UnitTile(int32_t unit, int32_t& x, int32_t& y) const {
+  const CUnit* found = FindUnit(unit);
   if (!found) return false;
   x = found->mTileX;
   y = found->mTileY;
   return true;
+}
+
+bool CGameSfxWorld::UnitLoopHas(int32_t unit, int32_t sample) const {
+  const CUnit* found = FindUnit(unit);
+  return found && found->ManTemplateListHas(sample);
+}
+
+// The picks below use the shared generator: which sound plays is never part of a battle.
+int32_t CGameSfxWorld::UnitPickLoop(int32_t unit) {
+  const CUnit* found = FindUnit(unit);
+  return found ? found->PickManTemplateListEntry() : -1;
+}
+
+int32_t CGameSfxWorld::UnitRandomSfx(int32_t unit, uint32_t type) {
+  const CUnit* found = FindUnit(unit);
+  if (!found || !gSideArena || found->mSquadTemplate >= gSideArena->GetSquadTemplateCount()) return -1;
+  return gSideArena->GetRandomSquadSfx(found->mSquadTemplate, type);
 }
 
 namespace {

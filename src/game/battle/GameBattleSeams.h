@@ -29,6 +29,7 @@ class CGame;
 class CKString;
 class CUIClock;
 class CUIManager;
+class CUnit;
 
 class CGameBattleClock final : public CBattleClock {
  public:
@@ -145,8 +146,8 @@ class CGameBattleMetrics final : public CBattleMetrics {
   void UploadErrorLog() override;
 };
 
-// The combat sounds' world: the battle's map, ground and units. Units have no sound lists yet:
-// no looping or varied sounds are picked (and the shared generator is left alone).
+// The combat sounds' world: the battle's map, ground and units. A unit's looping sounds are
+// the ambient list of its men's animation, its varied sounds its squad template's lists.
 class CGameSfxWorld final : public ISfxWorld {
  public:
   explicit CGameSfxWorld(CGame& game) : mGame(game) {}
@@ -156,11 +157,13 @@ class CGameSfxWorld final : public ISfxWorld {
   uint32_t UnitCount() const override;
   int32_t UnitIdAt(uint32_t index) const override;
   bool UnitTile(int32_t unit, int32_t& x, int32_t& y) const override;
-  bool UnitLoopHas(int32_t, int32_t) const override { return false; }
-  int32_t UnitPickLoop(int32_t) override { return -1; }
-  int32_t UnitRandomSfx(int32_t, uint32_t) override { return -1; }
+  bool UnitLoopHas(int32_t unit, int32_t sample) const override;
+  int32_t UnitPickLoop(int32_t unit) override;
+  int32_t UnitRandomSfx(int32_t unit, uint32_t type) override;
 
  private:
+  const CUnit* FindUnit(int32_t unit) const;
+
   CGame& mGame;
 };
 
