@@ -28,6 +28,7 @@ set(salient_window_tests
   "XWindowSkirmishTest.ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalledWithTheMouse"
   "XWindowUnitMarksTest.TheChosenUnitShowsItsSquadIconAndTheSightOverTheEnemyItCanShoot"
   "MapPinsUnitListWindowTest.PinATileAndPickAUnitFromTheList"
+  "BattlePanelsWindowTest.AScriptsLogTextsAnnouncementAndBriefingShowInTheDuel"
   "AsterValleyWindowTest.TheCrossingsSurvivorsBeginTheOrchardAfterTheProgramStartsAgain")
 set(salient_long_tests
   "AsterValleyWindowTest.TheCrossingsSurvivorsBeginTheOrchardAfterTheProgramStartsAgain")
