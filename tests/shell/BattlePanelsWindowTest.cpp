@@ -69,33 +69,12 @@ class BattlePanelsWindowTest : public InProcessProgramTest {
     return test();
   }
   void Play();
-  void IntoTheBattle();
 
   std::string documents;
 };
 
 TEST_F(BattlePanelsWindowTest, AScriptsLogTextsAnnouncementAndBriefingShowInTheDuel) {
   ASSERT_TRUE(InChild([this] { Play(); })) << "the program's run failed: its failures are above";
-}
-
-// The briefing and the force screen, as a player leaves them.
-void BattlePanelsWindowTest::IntoTheBattle() {
-  CUIManager& ui = GetGame()->UI();
-  CBattleDisplay& battle = *GetGame()->GetBattleDisplay();
-  for (int step = 0; step < 2000 && (ScreenState(battle).mPhase == BATTLE_PHASE_NO_MAP_INPUT || ui.IsScreenActive("Briefing"));
-       ++step) {
-    if (ui.IsScreenActive("Confirm")) {
-      Click("ConfirmOK");
-    } else if (ui.IsScreenActive("Briefing")) {
-      Click("BriefingOK");
-    } else if (ui.IsScreenActive("Force")) {
-      Click("ForceDone");
-    } else {
-      ASSERT_TRUE(Frames(1));
-    }
-  }
-  ASSERT_NE(ScreenState(battle).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
-  ASSERT_TRUE(Frames(60));  // the camera settles
 }
 
 void BattlePanelsWindowTest::Play() {
