@@ -13,7 +13,8 @@
 //   DATA/BATTLE/TEXTURES/REFLECTION(_M).TGA       the water's sky and its mask
 //   DATA/GFX/SNOW.TGA                             a falling-snow layer
 //   DATA/UI/TEXTURES/...                          the battle screen's tile marks, tracers and
-//                                                 reaction display, frames, buttons, stars,
+//                                                 reaction display, frames, buttons, stars
+//                                                 (an achievement's announcement's among them),
 //                                                 the loading cursor, the scenario title
 //                                                 screen's box (TEXT_WINDOW.DDS), unit icon
 //                                                 sheets, the squads' icons and slots, order
@@ -736,6 +737,16 @@ CArtImage UsStarDone() {
   Star(image, 6, 6, 52, {255, 210, 70, 255});
   return image;
 }
+// The picture a met achievement is announced with: a gold star on a dark medal with a rim.
+CArtImage AchievementStar() {
+  CArtImage image(128, 128, kClear);
+  image.Ellipse(ArtSub(64), ArtSub(64), ArtSub(62), ArtSub(62), {120, 84, 16, 255});
+  image.Ellipse(ArtSub(64), ArtSub(64), ArtSub(56), ArtSub(56), {36, 40, 52, 240});
+  Star(image, 8, 8, 112, {200, 140, 20, 255});
+  Star(image, 18, 18, 92, {255, 214, 80, 255});
+  Star(image, 34, 30, 60, {255, 240, 170, 255});
+  return image;
+}
 
 // The dialogs' check boxes: a framed square, ticked when on.
 CArtImage CheckBox(bool on) {
@@ -892,6 +903,7 @@ const TUiPicture kInterface[] = {
     {"DATA/UI/TEXTURES/LOADING_CURSOR.TGA", LoadingCursor},
     {"DATA/UI/TEXTURES/USSTAR.TGA", UsStar},
     {"DATA/UI/TEXTURES/USSTARDONE.TGA", UsStarDone},
+    {"DATA/UI/TEXTURES/ACHIEVEMENT_STAR.TGA", AchievementStar},
     {"DATA/UI/TEXTURES/COMPASS.TGA", Compass},
     {"DATA/UI/TEXTURES/CHECKBOXON.TGA", CheckBoxOn},
     {"DATA/UI/TEXTURES/CHECKBOXOFF.TGA", CheckBoxOff},

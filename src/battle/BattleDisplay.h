@@ -163,6 +163,12 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void SetUnitTurret(CUnit& unit);
   void SetUnitTexture(CUnit& unit, const char* fileName, const char* folder);
   void LogMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // A row for the script log: the battle's own log list when it has one, else the list a script
+  // named (SetDebugUIObject), scrolled to the row; a row beginning "*" shows the list to a
+  // developer.
+  void AddLogRow(const char* scriptList, const char* line);
+  // The list a script named for the log (SetDebugUIObject).
+  void SetScriptLogList(const char* name) { mScriptLogList = name ? name : ""; }
 
   // The units' life cycle (battle/units/BattleUnitLifeCycle.cpp).
   CUnit* CreateUnit(std::int32_t side, std::uint32_t templateIndex, std::int32_t x, std::int32_t y,
@@ -199,6 +205,10 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   std::int32_t PlaceObject(std::int32_t x, std::int32_t y, const char* objectSet, const char* objectName);
   static bool IsTextTagOf(const char* tag, const char* name);
   std::int32_t GetControlMode();
+  // The mouse button that gives orders went down or up. Held past the hold time over a target it
+  // gives the target up, and held as long again it selects the player's unit under the pointer;
+  // on the release, true when a hold had taken the press.
+  bool OnOrderButton(bool down);
   void OnEffectEnded(std::uint32_t reference);
 
   void OnManFrameEvent(CUnit& unit, std::uint32_t man);
@@ -333,6 +343,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
 
   // The battle update (battle/flow/BattleUpdate.cpp).
   void RunUpdateTick();
+  void StepHoldSelection();
   void RunUpdatePass(std::int32_t mode);
   std::int32_t DetectWinner();
   void OpenEndOfBattle();
@@ -463,6 +474,7 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   TBattleSeams mSeams;
   CScriptManager& mScripts;
   std::unique_ptr<CScriptFunctionHandler> mBuiltins;
+  std::string mScriptLogList;
   std::unique_ptr<CBattleMap> mMap;
   std::unique_ptr<CCombat> mCombat;
   std::unique_ptr<CBattleTextManager> mTextManager;

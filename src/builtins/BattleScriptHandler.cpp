@@ -213,7 +213,7 @@ void CBattleScriptHandler::Warning(const char* format, ...) {
 
 void CBattleScriptHandler::LogLine(const char* text) {
   CBattleDisplay* battle = Battle();
-  if (battle && mDebugUIObjectName[0]) battle->UI().AddLogLine(mDebugUIObjectName, text);
+  if (battle) battle->AddLogRow(mDebugUIObjectName, text);
 }
 
 void CBattleScriptHandler::TraceSynchronisedDraw() {

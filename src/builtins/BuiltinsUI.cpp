@@ -323,6 +323,8 @@ int32_t SetDebugUIObject(TBuiltinCall& call) {
     return 0;
   }
   std::snprintf(call.handler.mDebugUIObjectName, BUILTIN_DEBUG_NAME_SIZE, "%s", name);
+  // The battle's own messages go to the same list.
+  if (CBattleDisplay* battle = BuiltinBattle()) battle->SetScriptLogList(name);
   return 0;
 }
 
@@ -358,7 +360,7 @@ int32_t ShowBriefing(TBuiltinCall& call) {
   (void)call;
   // A request: the battle shows it once no UI animation runs, which also keeps a briefing
   // callback that asks for the briefing from calling itself.
-  if (CBattleDisplay* battle = BuiltinBattle()) battle->UI().ShowBriefing(0);
+  if (CBattleDisplay* battle = BuiltinBattle()) battle->ShowBriefing(0);
   return 0;
 }
 

@@ -391,6 +391,25 @@ TEST_F(BuiltinsUITest, DebugListNamesAreBounded) {
   EXPECT_EQ(Warnings(), Lines{"SetDebugUIObject UI object name too long (max is 31): " + std::string(32, 'M')});
 }
 
+// Log and the battle's own messages go to one list: the battle's log list when it has one, else
+// the list a script named with SetDebugUIObject; with neither, nowhere.
+TEST_F(BuiltinsUITest, LogLinesGoToTheBattlesListOrTheOneAScriptNamed) {
+  Call("Log", {Str("before any list")});
+  battle->LogMessage("nor this %d", 1);
+  EXPECT_TRUE(seams.ui.logLines.empty());
+  Call("SetDebugUIObject", {Str("ScriptLog")});
+  Call("Log", {Str("Turn"), 3, 4});
+  battle->LogMessage("**WARNING:  Could not find BONUS %s", "X");
+  Call("Log", {Str("%s%n")});
+  EXPECT_EQ(seams.ui.logLines,
+            (Lines{"ScriptLog: Turn: 3 4", "ScriptLog: **WARNING:  Could not find BONUS X", "ScriptLog: %s%n"}));
+  ScreenState(battle).mLogListName = "BattleLog";
+  Call("Log", {Str("own")});
+  battle->LogMessage("mine");
+  EXPECT_EQ(seams.ui.logLines.back(), "BattleLog: mine");
+  EXPECT_EQ(seams.ui.logLines[seams.ui.logLines.size() - 2], "BattleLog: own");
+}
+
 TEST_F(BuiltinsUITest, ScreensShowFilledAndAnimated) {
   CScopedStringStore strings;
   strings.Set("IDS_PANEL_LABEL", u"Orders");
@@ -428,8 +447,11 @@ TEST_F(BuiltinsUITest, BriefingSetUpAndBattleFlags) {
   Call("SetBriefingScreen", {Str("Other"), Str("Anim3"), Str(std::string(255, 'x'))});
   EXPECT_EQ(std::string(ScreenState(battle).mBriefingArgs[2]), std::string(255, 'x'));
 
+  // A script's ShowBriefing is a request the battle takes up once no UI animation runs.
+  ScreenState(battle).mBriefingStage = 0;
   Call("ShowBriefing");
   EXPECT_EQ(seams.ui.calls.back(), "briefing 0");
+  EXPECT_EQ(ScreenState(battle).mBriefingStage, 1);
 
   Call("LockUI", {7});
   EXPECT_EQ(ScreenState(battle).mUILocked, 1);

@@ -4,6 +4,8 @@
 // the test's process, which it leaves with _exit: its start-up never touches the test process,
 // and the leak check at exit (which cannot walk the software GL driver's thread storage once
 // the driver is unloaded) is not run there.
+#include "battle/state/BattleStateAccess.h"
+#include "battle/BattleDisplay.h"
 #include "engine/device/DeviceOwner.h"
 #include "game/Game.h"
 #include "platform/win/WinMessageQueue.h"
@@ -171,6 +173,28 @@ class InProcessProgramTest : public ::testing::Test {
     const std::vector<uint32_t> pixels = testsupport::DecodeImageFile(path, picture.width, height);
     picture.colours = std::set<uint32_t>(pixels.begin(), pixels.end()).size();
     return picture;
+  }
+
+  // A battle just begun: its briefing and force screen left as a player leaves them, and the
+  // camera settled.
+  void IntoTheBattle() {
+    CUIManager& ui = GetGame()->UI();
+    CBattleDisplay& battle = *GetGame()->GetBattleDisplay();
+    for (int step = 0;
+         step < 2000 && (ScreenState(battle).mPhase == BATTLE_PHASE_NO_MAP_INPUT || ui.IsScreenActive("Briefing"));
+         ++step) {
+      if (ui.IsScreenActive("Confirm")) {
+        Click("ConfirmOK");
+      } else if (ui.IsScreenActive("Briefing")) {
+        Click("BriefingOK");
+      } else if (ui.IsScreenActive("Force")) {
+        Click("ForceDone");
+      } else {
+        ASSERT_TRUE(Frames(1));
+      }
+    }
+    ASSERT_NE(ScreenState(battle).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
+    ASSERT_TRUE(Frames(60));
   }
 
   // The main menu's Load, and the one saved game it lists loaded.

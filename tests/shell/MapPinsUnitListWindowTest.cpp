@@ -74,21 +74,7 @@ void MapPinsUnitListWindowTest::Play() {
   CGame& game = *GetGame();
   CUIManager& ui = game.UI();
   CBattleDisplay& battle = *game.GetBattleDisplay();
-  // The briefing and the force screen, as a player leaves them.
-  for (int step = 0; step < 2000 && (ScreenState(battle).mPhase == BATTLE_PHASE_NO_MAP_INPUT || ui.IsScreenActive("Briefing"));
-       ++step) {
-    if (ui.IsScreenActive("Confirm")) {
-      Click("ConfirmOK");
-    } else if (ui.IsScreenActive("Briefing")) {
-      Click("BriefingOK");
-    } else if (ui.IsScreenActive("Force")) {
-      Click("ForceDone");
-    } else {
-      ASSERT_TRUE(Frames(1));
-    }
-  }
-  ASSERT_NE(ScreenState(battle).mPhase, BATTLE_PHASE_NO_MAP_INPUT);
-  ASSERT_TRUE(Frames(60));  // the camera settles
+  ASSERT_NO_FATAL_FAILURE(IntoTheBattle());
 
   // P, a tile, a text, Add.
   Key('P');

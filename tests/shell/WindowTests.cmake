@@ -29,6 +29,7 @@ set(salient_window_tests
   "XWindowUnitMarksTest.TheChosenUnitShowsItsSquadIconAndTheSightOverTheEnemyItCanShoot"
   "MapPinsUnitListWindowTest.PinATileAndPickAUnitFromTheList"
   "CombatSoundsWindowTest.AComputerBattleIsHeardFromItsShotsHitsAndEngines"
+  "BattlePanelsWindowTest.AScriptsLogTextsAnnouncementAndBriefingShowInTheDuel"
   "AsterValleyWindowTest.TheCrossingsSurvivorsBeginTheOrchardAfterTheProgramStartsAgain")
 set(salient_long_tests
   "AsterValleyWindowTest.TheCrossingsSurvivorsBeginTheOrchardAfterTheProgramStartsAgain")

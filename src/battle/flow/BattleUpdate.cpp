@@ -19,6 +19,7 @@
 #include "script/ScriptInstance.h"
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
+#include "world/map/BattleTextManager.h"
 #include "world/units/SideArena.h"
 
 #include <string>
@@ -102,6 +103,7 @@ void CBattleDisplay::Update(bool live, bool advance) {
   // cannot be decided (or its turn clock move) while the force screen waits.
   const bool choosingForce = mPhase == BATTLE_PHASE_NO_MAP_INPUT && !mEditorMode && !mPreviewMode;
   if (live && !choosingForce) {
+    StepHoldSelection();
     if (mTickDelay != 0) {
       --mTickDelay;
     } else if (tickDue) {
@@ -252,6 +254,9 @@ void CBattleDisplay::RunUpdatePass(std::int32_t mode) {
   if (!(mCoopHandOver & 1)) {
     Tick();
     CheckAchievements();
+    // Floating texts age with the battle's ticks, so that a saved or replayed battle shows them
+    // where they were and a spent one frees its place for the next.
+    if (mTextManager) mTextManager->Update();
   }
 
   if (!mEditorMode && !mShowAll && mode != GAME_MODE_LOCAL && mWinner == NO_WINNER) {

@@ -34,6 +34,15 @@ struct TBattleSelectionState {
   std::int32_t mDeployTile[2] = {-1, -1};
   // The bonus card selected instead of a unit, -1 none.
   std::int32_t mSelectedBonus = -1;
+  // The order button held down: since when (the battle clock's ms), and the stage of its hold
+  // (0 none; 1 the target was given up and the hold runs; 2 the hold chose a unit, and the
+  // button's release does nothing more). How long each stage lasts. Each hold's choice restarts
+  // the selection flash, which counts the restarts.
+  std::uint32_t mOrderButtonSince = 0;
+  std::uint8_t mOrderButtonHeld = 0;
+  std::uint8_t mHoldStage = 0;
+  std::uint32_t mHoldTimeMs = 500;
+  std::uint32_t mSelectionFlashRestarts = 0;
   // Per unit, the marks of the selected unit's orders that could target it.
   std::uint8_t mTargetMarks[MAX_BATTLE_SIDES][MAX_UNITS_PER_SIDE] = {};
 };

@@ -105,10 +105,15 @@ void CBattleDisplay::LogMessage(const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   KernelDebugPrint("%s", line);
-  if (mLogListName.empty()) return;
-  UI().AddLogLine(mLogListName.c_str(), line);
+  AddLogRow(mScriptLogList.c_str(), line);
+}
+
+void CBattleDisplay::AddLogRow(const char* scriptList, const char* line) {
+  const char* list = !mLogListName.empty() ? mLogListName.c_str() : scriptList;
+  if (!list || !list[0]) return;
+  UI().AddLogLine(list, line);
   // A line that asks for attention opens the log, for the developer only.
-  if (line[0] == '*' && gTweak[TWEAK_DEBUG_MODE]) UI().ShowObject(mLogListName.c_str(), true, false);
+  if (line[0] == '*' && gTweak[TWEAK_DEBUG_MODE]) UI().ShowObject(list, true, false);
 }
 
 // Bonus cards -----------------------------------------------------------------------------------

@@ -329,7 +329,6 @@ void CBattleEnginePasses::DrawBattleTexts() {
   camera.screenWidth = static_cast<float>(width);
   camera.screenHeight = static_cast<float>(height);
   texts->SetRenderer(&mTextDrawing);
-  texts->AgeOnScreen();
   texts->Draw(camera);
 }
 

@@ -80,8 +80,10 @@ float CBattleUnitTiles::FlashLift(std::int32_t counter, std::int32_t marker) {
 bool CBattleUnitTiles::NoteSelection(CBattleDisplay& battle) {
   const CUnit* unit = battle.GetSelectedUnit();
   const std::int32_t id = unit ? unit->GetId() : -1;
-  if (id == mFlashUnit) return false;
+  const std::uint32_t restarts = battle.State().mSelectionFlashRestarts;
+  if (id == mFlashUnit && restarts == mFlashRestarts) return false;
   mFlashUnit = id;
+  mFlashRestarts = restarts;
   if (id < 0) return false;
   mSelectFlash = 0;
   return true;
@@ -106,7 +108,7 @@ void CBattleUnitTiles::Draw(CBattleSceneTarget& target, CBattleDisplay& battle, 
   if (map) {
     target.BeginQuads();
     DrawEditorMarks(target, battle, visible, input);
-    if (gTweak[TWEAK_USE_TILE_DRAW_CALLBACK] != 0) CallUnitTileHooks(battle, visible);
+    if (gTweak[TWEAK_USE_TILE_DRAW_CALLBACK] != 0) CallUnitTileHooks(target, battle, visible);
     const bool selection = mapInput && battle.GetSelectedUnit() && PlayerViewsMap(battle);
     if (selection) DrawSelection(target, battle, visible, overUI);
     target.FlushQuads();
@@ -180,8 +182,26 @@ void CBattleUnitTiles::DrawEditorMarks(CBattleSceneTarget& target, const CBattle
   }
 }
 
-void CBattleUnitTiles::CallUnitTileHooks(CBattleDisplay& battle, const CVisibleTiles& visible) {
+void CBattleUnitTiles::AddHookQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t rotation,
+                                   float u0, float v0, float u1, float v1, std::uint32_t colour) {
+  if (!mHookTarget || !mHookTiles->IsVisible(x, y)) return;
+  mHookTarget->AddTileQuad(texture, x, y, rotation, u0, v0, u1, v1, colour);
+}
+
+void CBattleUnitTiles::CallUnitTileHooks(CBattleSceneTarget& target, CBattleDisplay& battle,
+                                         const CVisibleTiles& visible) {
   CSyncSeedGuard guard("DRAW_UNIT_TILE_CALLBACK");
+  struct THookTarget {
+    CBattleUnitTiles& tiles;
+    THookTarget(CBattleUnitTiles& t, CBattleSceneTarget& target, const CVisibleTiles& visible) : tiles(t) {
+      tiles.mHookTarget = &target;
+      tiles.mHookTiles = &visible;
+    }
+    ~THookTarget() {
+      tiles.mHookTarget = nullptr;
+      tiles.mHookTiles = nullptr;
+    }
+  } hooks(*this, target, visible);
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) {
     CSide& side = battle.GetSide(s);
     for (std::uint32_t i = 0; i < side.mUnitCount && i < MAX_UNITS_PER_SIDE; ++i) {

@@ -71,6 +71,10 @@ class CBattleUnitTiles {
   // Once a battle tick: a new selection restarts the flash, else a running flash steps on.
   void StepSelectionFlash(CBattleDisplay& battle);
   std::int32_t GetSelectionFlash() const { return mSelectFlash; }
+  // A quad a unit's DRAW_UNIT_TILE_CALLBACK lays on a tile (the built-in DrawUITile), among the
+  // frame's tile marks; outside the hooks, or on a tile the camera cannot see, nothing.
+  void AddHookQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t rotation, float u0, float v0,
+                   float u1, float v1, std::uint32_t colour);
   // The lift of the flash's marker i (0..3) at counter c: sin(c / 15 * pi) * 20 * (i / 3)^2.
   static float FlashLift(std::int32_t counter, std::int32_t marker);
 
@@ -79,7 +83,7 @@ class CBattleUnitTiles {
   bool NoteSelection(CBattleDisplay& battle);
   void DrawEditorMarks(CBattleSceneTarget& target, const CBattleDisplay& battle, const CVisibleTiles& visible,
                        const TUnitTilesInput& input);
-  void CallUnitTileHooks(CBattleDisplay& battle, const CVisibleTiles& visible);
+  void CallUnitTileHooks(CBattleSceneTarget& target, CBattleDisplay& battle, const CVisibleTiles& visible);
   void DrawSelection(CBattleSceneTarget& target, CBattleDisplay& battle, const CVisibleTiles& visible, bool overUI);
   void DrawForcePlacements(CBattleSceneTarget& target, CBattleDisplay& battle, const CVisibleTiles& visible,
                            const TUnitTilesInput& input);
@@ -89,4 +93,8 @@ class CBattleUnitTiles {
   CDamageDecal& mMarks;
   std::int32_t mSelectFlash = SELECT_FLASH_IDLE;
   std::int32_t mFlashUnit = -1;  // the id of the selected unit the flash last saw, -1 none
+  std::uint32_t mFlashRestarts = 0;  // the battle's count of asked restarts it last saw
+  // Where the unit-tile hooks' quads go while they run; null otherwise.
+  CBattleSceneTarget* mHookTarget = nullptr;
+  const CVisibleTiles* mHookTiles = nullptr;
 };

@@ -304,6 +304,7 @@ void CBattleMouse::LeftDown(std::int32_t x, std::int32_t y) {
     }
   }
   mLeftPressed = true;
+  if (mBattle.GetControlMode() != 0) mBattle.OnOrderButton(true);
 }
 
 void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
@@ -311,6 +312,10 @@ void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
   if (ChoosingForce()) {
     if (ChooseHoveredTemplate()) ForcePanel()->Buy(hover[0], hover[1]);
     return;
+  }
+  // A hold of the order button has chosen a unit or is choosing one: the release is no click.
+  if (!mBattle.State().mEditorMode && mBattle.GetControlMode() != 0 && mBattle.OnOrderButton(false)) {
+    mLeftPressed = false;
   }
   if (mBattle.State().mEditorMode) {
     if (editorClick) editorClick(WM_LBUTTONUP, hover[0], hover[1], mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));
@@ -355,6 +360,7 @@ void CBattleMouse::RightDown() {
   if (mBattle.IsInputBlocked()) return;
   if (mBattle.GetControlMode() == 0) {
     OrderClick();
+    mBattle.OnOrderButton(true);
   } else if (mBattle.State().mSelectedBonus >= 0) {
     mBattle.SelectBonus(mBattle.State().mSelectedBonus);
     ClearTarget();
@@ -366,6 +372,7 @@ void CBattleMouse::RightDown() {
 }
 
 void CBattleMouse::RightUp() {
+  if (mBattle.GetControlMode() == 0) mBattle.OnOrderButton(false);
   if (mBattle.State().mEditorMode && editorClick) {
     editorClick(WM_RBUTTONUP, mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1],
                 mBattle.Input().IsKeyDown(BATTLE_KEY_CONTROL));

@@ -23,6 +23,8 @@
 #include "world/units/Unit.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 std::uint32_t CGameBattleClock::GetTimeMs() { return mFixed ? mFixedTime : mClock.GetTimeMs(); }
 
@@ -81,6 +83,22 @@ KernelRect CGameBattleUI::MeasureText(const char16_t* text, std::int32_t font, c
 void CGameBattleUI::DrawText(const char16_t* text, const KernelRect& rect, std::uint32_t flags, std::int32_t font,
                              std::uint32_t colour, std::uint32_t shadowColour, float scale) {
   mUI.DrawTextEx(text, rect, flags, font, colour, shadowColour, scale);
+}
+
+void CGameBattleUI::AddLogLine(const char* listName, const char* text) {
+  auto* list = dynamic_cast<CUIListBox*>(mUI.FindObject(listName));
+  if (!list || !text) return;
+  std::u16string row(std::strlen(text) + 1, u'\0');
+  KernelAnsiToWide(row.data(), text);
+  list->AddItem(row.c_str(), 0, list->mDefaultColour, TUITexture{}, nullptr);
+  // The newest line in view: the last row first, then as far back as fills the list.
+  list->SetFirstRow(list->GetItemCount() - 1);
+}
+
+void CGameBattleUI::AddTileQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t mode, float u0,
+                                float v0, float u1, float v1, std::uint32_t colour) {
+  CBattleEnginePasses* passes = mPresenter ? mPresenter->Passes() : nullptr;
+  if (passes) passes->UnitTiles().AddHookQuad(texture, x, y, mode, u0, v0, u1, v1, colour);
 }
 
 std::uint32_t CGameBattleUI::FindTexture(const char* folder, const char* name) {
@@ -206,6 +224,8 @@ bool CGameBattleContext::IsSkirmish() { return mGame.IsSkirmish(); }
 
 void CGameBattleContext::StartBattleFromScript(const char* scenario) { mGame.StartBattleFromScript(scenario); }
 void CGameBattleContext::StartSkirmishFromScript() { mGame.StartSkirmish(); }
+// The carry-over screen's load starts the selected scenario.
+void CGameBattleContext::SetChosenMission(std::int32_t mission) { mGame.SetSelectedScenario(mission); }
 void CGameBattleContext::LoadSkirmishBattle() { mGame.LoadSkirmishBattle(); }
 
 std::uint32_t CGameBattleContext::GetAISideMask() {
@@ -237,7 +257,7 @@ CGameBattleSeams::CGameBattleSeams(CGame& game, CUIManager& ui, CUIClock& clock,
     : mGameObject(game),
       mClock(clock),
       mAssets(ui),
-      mUI(ui),
+      mUI(ui, &mPresenter),
       mInput(&mPresenter),
       mGame(game),
       mSfxWorld(game),

@@ -71,7 +71,8 @@ class CGameBattleInput final : public CBattleInput {
 
 class CGameBattleUI final : public CBattleUI {
  public:
-  explicit CGameBattleUI(CUIManager& ui) : mUI(ui) {}
+  // The presenter draws the quads scripts lay on tiles (none without one).
+  explicit CGameBattleUI(CUIManager& ui, CBattleViewPresenter* presenter = nullptr) : mUI(ui), mPresenter(presenter) {}
   void ShowScreen(const char* name) override;
   void HideScreen(const char* name) override;
   void ShowObject(const char* name, bool visible, bool recurse) override;
@@ -99,12 +100,14 @@ class CGameBattleUI final : public CBattleUI {
   // On the battle's current UI object (an order button while its hooks run).
   void SetDrawnObjectTooltip(const char16_t* text) override;
   void SetDrawnObjectTexture(const char* folder, const char* name, std::uint32_t colour) override;
-  void AddLogLine(const char*, const char*) override {}
-  void AddTileQuad(std::uint32_t, std::int32_t, std::int32_t, std::int32_t, float, float, float, float,
-                   std::uint32_t) override {}
+  void AddLogLine(const char* listName, const char* text) override;
+  // Into the tile marks of the frame being drawn, while its unit-tile hooks run.
+  void AddTileQuad(std::uint32_t texture, std::int32_t x, std::int32_t y, std::int32_t mode, float u0, float v0,
+                   float u1, float v1, std::uint32_t colour) override;
 
  private:
   CUIManager& mUI;
+  CBattleViewPresenter* mPresenter;
   CUITooltipRegions mRegions;
 };
 
@@ -205,7 +208,7 @@ class CGameBattleContext final : public CGameContext {
   std::uint32_t GetAISideMask() override;
   void StartSkirmishFromScript() override;
   void LoadSkirmishBattle() override;
-  void SetChosenMission(std::int32_t) override {}
+  void SetChosenMission(std::int32_t mission) override;
   void InitLoadSave(std::int32_t mode, std::int32_t flag, const char* listObject) override;
 
  private:

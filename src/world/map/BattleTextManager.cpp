@@ -80,7 +80,6 @@ void Transform(const float (&p)[3], const float (&m)[4][4], float (&out)[4]) {
 TBattleText* CBattleTextManager::AddEntry(const float (&position)[3], std::uint16_t font, std::uint32_t colour,
                                           float driftSpeed, std::int32_t life, std::int32_t id) {
   if (mCount >= MAX_BATTLE_TEXTS) return nullptr;
-  mShownFrames[mCount] = 0;
   TBattleText& e = mEntries[mCount++];
   std::memset(&e, 0, sizeof(e));
   std::memcpy(e.position, position, sizeof(e.position));
@@ -120,8 +119,6 @@ void CBattleTextManager::ShowLiteralText(const float (&position)[3], const char1
 }
 
 void CBattleTextManager::RemoveEntry(std::uint32_t index) {
-  mShownFrames[index] = mShownFrames[mCount - 1];
-  mShownFrames[mCount - 1] = 0;
   mEntries[index] = mEntries[--mCount];
   std::memset(&mEntries[mCount], 0, sizeof(TBattleText));
 }
@@ -177,12 +174,6 @@ void CBattleTextManager::Update() {
   }
 }
 
-void CBattleTextManager::AgeOnScreen() {
-  for (std::uint32_t i = 0; i < mCount; ++i) {
-    if (mShownFrames[i] < mEntries[i].life) ++mShownFrames[i];
-  }
-}
-
 void CBattleTextManager::Draw(const TBattleTextCamera& camera) {
   std::memcpy(mView, camera.view, sizeof(mView));
   std::memcpy(mProjection, camera.projection, sizeof(mProjection));
@@ -196,10 +187,8 @@ void CBattleTextManager::Draw(const TBattleTextCamera& camera) {
   for (std::uint32_t i = 0; i < mCount; ++i) {
     const TBattleText& e = mEntries[i];
     if (e.flags & BATTLE_TEXT_HIDDEN) continue;
-    // What is left of a floating text's life on the screen, and how far it has risen there.
-    const std::int32_t life = e.life < 0 ? e.life : e.life - mShownFrames[i];
-    if (e.life >= 0 && life <= 0) continue;
-    const float drift = e.drift + static_cast<float>(mShownFrames[i]) * e.driftSpeed;
+    const std::int32_t life = e.life;
+    const float drift = e.drift;
     float p[4];
     Transform(e.position, mViewProjection, p);
     if (p[2] * p[3] <= 0.0f) continue;   // behind the camera
@@ -238,7 +227,6 @@ void CBattleTextManager::WriteMarkers(std::FILE* file) const {
 void CBattleTextManager::ReadMarkers(CParserFile& file) {
   mCount = 0;
   std::memset(mEntries, 0, sizeof(mEntries));
-  std::fill(std::begin(mShownFrames), std::end(mShownFrames), 0);
   for (std::uint32_t n = 0; n < MAX_BATTLE_TEXTS; ++n) {
     char name[16];
     std::snprintf(name, sizeof(name), "BTEXT%u", n);
@@ -283,8 +271,6 @@ void CBattleTextManager::ReadState(CScriptStateStore& store) {
     ReadEntry(e, &bytes[i * BATTLE_TEXT_RECORD_SIZE]);
     if (!(e.flags & BATTLE_TEXT_LITERAL)) TakeTagText(e);
     Measure(e);
-    // What floated before the state was kept has been seen: it does not rise again.
-    mShownFrames[i] = std::max(e.life, 0);
   }
 }
 
@@ -292,11 +278,8 @@ bool CBattleTextManager::ReadUntrustedState(CScriptStateStore& store, std::strin
   auto entries = std::make_unique<TBattleText[]>(MAX_BATTLE_TEXTS);
   std::copy(mEntries, mEntries + MAX_BATTLE_TEXTS, entries.get());
   const std::uint32_t count = mCount;
-  std::int32_t shown[MAX_BATTLE_TEXTS];
-  std::copy(std::begin(mShownFrames), std::end(mShownFrames), shown);
   if (KernelReadRefusing([&] { ReadState(store); }, reason)) return true;
   std::copy(entries.get(), entries.get() + MAX_BATTLE_TEXTS, mEntries);
-  std::copy(std::begin(shown), std::end(shown), mShownFrames);
   mCount = count;
   return false;
 }

@@ -77,14 +77,10 @@ class CBattleTextManager {
   void SetTextTag(TBattleText& entry, const char* tag);
   void SetLiteralText(TBattleText& entry, const char16_t* text);
 
-  // One frame of ageing.
+  // One battle tick of ageing: a floating text loses a tick of life and rises by its speed; one
+  // whose life is spent goes (the last entry takes its place).
   void Update();
-  // One drawn frame of ageing as the screen sees it. The entries themselves are battle state and
-  // do not change: a floating text fades out on the screen after its life in drawn frames, the
-  // same on a machine that draws nothing, so the state stays the same bytes everywhere.
-  void AgeOnScreen();
-  // Draws every entry that is not hidden, lies in front of the camera and has not faded out on
-  // the screen.
+  // Draws every entry that is not hidden and lies in front of the camera.
   void Draw(const TBattleTextCamera& camera);
 
   // The "[BTEXT%d]" chunks of the scenario markers (ids from 1000, string-table texts).
@@ -117,8 +113,6 @@ class CBattleTextManager {
 
   TBattleText mEntries[MAX_BATTLE_TEXTS] = {};
   std::uint32_t mCount = 0;
-  // Frames each entry has been on the screen (drawing only, never written to the state).
-  std::int32_t mShownFrames[MAX_BATTLE_TEXTS] = {};
   float mView[4][4] = {};
   float mProjection[4][4] = {};
   float mViewProjection[4][4] = {};

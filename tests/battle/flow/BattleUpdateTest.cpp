@@ -4,11 +4,13 @@
 
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
+#include "world/map/BattleTextManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace battletest {
@@ -80,6 +82,84 @@ TEST_F(BattleUpdateTest, PendingOrdersWaitWhileAReplayRuns) {
   // It ran a tick after it was issued, and its record says so: a replay runs it there.
   ASSERT_EQ(ScreenState(battle).mReplayOrders.size(), 1u);
   EXPECT_EQ(ScreenState(battle).mReplayOrders[0].tick, issued + 1);
+}
+
+// Floating texts age with the battle's ticks, never with frames that run none, and stop while a
+// co-operative hand-over holds the tick; a spent one leaves its place free.
+TEST_F(BattleUpdateTest, FloatingTextsAgeByTicksAndGoWhenSpent) {
+  BothSidesStanding();
+  CBattleTextManager& texts = *battle->GetTextManager();
+  const float at[3] = {0.0f, 0.0f, 0.0f};
+  texts.ShowLiteralText(at, u"Hit!", 0, 0, 2.0f, 3, 1);
+  texts.ShowLiteralText(at, u"Ford", 0, 0, 0.0f, -1, 1000);
+  ScreenState(battle).mTickRate = 0.5f;
+  ScreenState(battle).mTickAccumulator = 0.0f;
+  EXPECT_EQ(TicksOver(2), 1);
+  EXPECT_EQ(texts.GetEntry(0).life, 2);
+  EXPECT_EQ(texts.GetEntry(0).drift, 2.0f);
+  ScreenState(battle).mCoopHandOver = 1;
+  seams.game.mode = GAME_MODE_COOP;
+  EXPECT_EQ(TicksOver(2), 2);
+  EXPECT_EQ(texts.GetEntry(0).life, 2) << "the hand-over holds the battle's tick";
+  ScreenState(battle).mCoopHandOver = 0;
+  EXPECT_EQ(TicksOver(3), 3);
+  ASSERT_EQ(texts.GetCount(), 1u);
+  EXPECT_EQ(texts.GetEntry(0).id, 1000);
+}
+
+// The order button held over a target gives the target up after the hold time, and held as long
+// again selects the player's unit under the pointer; its release is then no click.
+TEST_F(BattleUpdateTest, AHeldOrderButtonSelectsTheUnitUnderThePointer) {
+  BothSidesStanding();
+  Place(0, 1, 25, 25);
+  Place(1, 1, 26, 26);
+  ScreenState(battle).mSideToMove = 0;
+  for (auto [x, y] : {std::pair{25, 25}, std::pair{26, 26}}) SetSight(0, x, y, 1);
+  battle->SetCurrentSelectedUnit(0);
+  const std::uint32_t hold = ScreenState(battle).mHoldTimeMs;
+  struct TCase {
+    const char* name;
+    std::int32_t pointer[2];
+    bool target, bonus;
+    std::uint32_t backwards;  // ms the clock goes back once the press began
+    bool targetKept;
+    std::int32_t selected;
+  } cases[] = {
+      {"own unit", {25, 25}, true, false, 0, false, 1},
+      {"enemy unit", {26, 26}, true, false, 0, false, 0},
+      {"no target", {25, 25}, false, false, 0, false, 0},
+      {"a bonus card in hand", {25, 25}, true, true, 0, true, 0},
+      {"the clock went back", {25, 25}, true, false, 300, false, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    battle->SetCurrentSelectedUnit(0);
+    ScreenState(battle).mSelectedBonus = c.bonus ? 0 : -1;
+    if (c.target) {
+      battle->Orders().SetOrderTarget(30, 30);
+    } else {
+      battle->Orders().ClearOrderTarget();
+    }
+    ScreenState(battle).mPointerTile[0] = c.pointer[0];
+    ScreenState(battle).mPointerTile[1] = c.pointer[1];
+    const std::uint32_t flashes = ScreenState(battle).mSelectionFlashRestarts;
+    seams.clock.now = 10000;
+    battle->OnOrderButton(true);
+    seams.clock.now -= c.backwards;
+    battle->Update(true, false);
+    seams.clock.now += hold;
+    battle->Update(true, false);
+    EXPECT_EQ(ScreenState(battle).mTargetX >= 0, c.target) << "not past the hold time yet";
+    seams.clock.now += 1;
+    battle->Update(true, false);
+    EXPECT_EQ(ScreenState(battle).mTargetX >= 0, c.targetKept);
+    seams.clock.now += hold + 1;
+    battle->Update(true, false);
+    EXPECT_EQ(ScreenState(battle).mSelectedUnit, c.selected);
+    EXPECT_EQ(ScreenState(battle).mSelectionFlashRestarts - flashes, c.selected == 1 ? 1u : 0u);
+    EXPECT_EQ(battle->OnOrderButton(false), c.target && !c.bonus) << "the release is taken by the hold";
+  }
+  ScreenState(battle).mSelectedBonus = -1;
 }
 
 TEST_F(BattleUpdateTest, TheEndScreenWaitsForItsCountdownAndForInput) {

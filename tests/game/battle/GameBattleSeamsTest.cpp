@@ -4,6 +4,9 @@
 
 #include "battle/BattleDisplay.h"
 #include "game/battle/GameBattleSeams.h"
+#include "ui/widgets/UIListBox.h"
+
+#include <string>
 
 namespace {
 
@@ -30,6 +33,27 @@ TEST_F(GameFixture, TheBattlesScreensAndObjectsAreTheUIManagers) {
   seam.GetScreenSize(width, height);
   EXPECT_EQ(width, UI_VIRTUAL_WIDTH);
   EXPECT_EQ(height, UI_VIRTUAL_HEIGHT);
+}
+
+// A script's log line is a row of the list box it named, with the newest row in view; a name
+// that is no list box takes nothing.
+TEST_F(GameFixture, ALogLineIsARowOfTheNamedListScrolledToTheEnd) {
+  Make();
+  CUIObject* screen = AddTestScreen(UI(), "Debug", {"NotAList"});
+  auto* list = new CUIListBox(UI().NextObjectId(), screen, KernelRect{0, 0, 200, 40}, KernelRect{180, 0, 200, 40},
+                              nullptr, nullptr, nullptr);
+  list->SetName("ScriptLog");
+  list->SetFont(0);  // as a UI file's list is laid out
+  CGameBattleUI seam(UI());
+  // More rows than 40 pixels hold, whatever the font's height.
+  for (int i = 0; i < 100; ++i) seam.AddLogLine("ScriptLog", ("line " + std::to_string(i) + " \xE9").c_str());
+  ASSERT_EQ(list->GetItemCount(), 100);
+  EXPECT_EQ(std::u16string(list->GetItem(99).text.GetText()), u"line 99 \u00E9");
+  EXPECT_GT(list->GetFirstRow(), 0) << "scrolled to the newest row";
+  EXPECT_EQ(list->GetFirstRow() + list->GetVisibleRows(), 100) << "the newest row at the bottom";
+  seam.AddLogLine("NotAList", "lost");
+  seam.AddLogLine("NoSuchObject", "lost");
+  EXPECT_EQ(list->GetItemCount(), 100);
 }
 
 TEST_F(GameFixture, TheScenarioInterfaceAreaGrowsByWhatTheScriptsDraw) {

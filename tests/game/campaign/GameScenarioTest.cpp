@@ -3,6 +3,7 @@
 #include "support/ScopedEnv.h"
 
 #include "battle/BattleDisplay.h"
+#include "battle/seams/GameContext.h"
 #include "tools/headless/HeadlessBattle.h"
 #include "game/campaign/Campaign.h"
 #include "game/battle/CommandLineBattle.h"
@@ -161,6 +162,19 @@ TEST_F(GameScenarioTest, AUserCampaignKeepsItsProgressAndAchievementsWhenTheDocu
             "PROG 2\nPROGMASK 3\n");
   EXPECT_EQ(testsupport::ReadFileBytes(gametest::UserFile(CAchievements::FileName(former))), formerRecord);
   std::filesystem::rename(moved, documents);
+}
+
+// A custom campaign screen's StartBattle(scenario, 1) chooses the mission the carry-over screen
+// then starts, whatever was selected before.
+TEST_F(GameScenarioTest, TheMissionAScriptChoseIsTheOneTheCarryOverScreenStarts) {
+  Make();
+  game->SetCampaignPaths("CAMPAIGNS/ASTERVALLEY", true);
+  game->SetSelectedScenario(0);
+  CGameContext& context = Battle().Game();
+  ASSERT_STREQ(context.GetMissionName(2), "RIDGE");
+  context.SetChosenMission(2);
+  ASSERT_TRUE(game->StartSelectedScenario());
+  EXPECT_STREQ(Battle().GetScenarioName(), "RIDGE");
 }
 
 TEST_F(GameScenarioTest, ScriptStartsANamedScenarioOnlyWithACampaign) {

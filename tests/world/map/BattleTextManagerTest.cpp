@@ -140,39 +140,13 @@ TEST_F(BattleTextManagerTest, FloatingTextsRiseFadeAndGo) {
   EXPECT_EQ(texts.GetEntry(0).life, -1);
 }
 
-// On the screen a floating text rises and fades over the frames drawn and is then gone, while
-// its record (battle state, the same on a machine that draws nothing) stays as it was. A text
-// read back from a state has been seen already and does not float up again; a text that takes a
-// removed one's place keeps its own age.
-TEST_F(BattleTextManagerTest, OnTheScreenFloatingTextsFadeByFramesDrawnAndTheStateStaysTheSame) {
-  auto state = [](const CBattleTextManager& from) {
-    BattleState store;
-    from.WriteState(store);
-    std::vector<std::uint8_t> out(4 + from.GetCount() * BATTLE_TEXT_RECORD_SIZE);
-    store.Read(out.data(), 4);
-    store.Read(out.data() + 4, from.GetCount() * BATTLE_TEXT_RECORD_SIZE);
-    return out;
-  };
-  texts.ShowLiteralText(here, u"Gone", 0, 0, 0.0f, 4, 9);
+// Ageing is battle state: a saved floating text comes back as high and as faded as it was and
+// goes when its life is spent, and the places of spent texts take new ones, however many a
+// battle shows over its course.
+TEST_F(BattleTextManagerTest, FloatingTextsAgeInTheStateAndFreeTheirPlaces) {
   texts.ShowLiteralText(here, u"Wavering", 0, 0x00FF8040, 1.0f, 30, -1);
   texts.ShowTextMarker(here, "IDS_HELLO", 0, 0x000000FF, 0.0f, -1, 1000);
-  texts.AgeOnScreen();
-  texts.HideTextMarker(9);   // the marker moves into its place; the rising text keeps its age
-  const std::vector<std::uint8_t> before = state(texts);
-  for (int frame = 1; frame <= 31; ++frame) {
-    texts.AgeOnScreen();
-    renderer.drawn.clear();
-    texts.Draw(IdentityCamera());
-    const bool floating = frame < 29;   // 30 frames of life, one of them before the loop
-    ASSERT_EQ(renderer.drawn.size(), floating ? 2u : 1u) << frame;
-    EXPECT_EQ(renderer.drawn[0].colour, 0xFF0000FFu) << "the permanent marker stays whole";
-    if (!floating) continue;
-    const auto& waver = renderer.drawn[1];
-    const std::uint32_t alpha = std::min<std::uint32_t>(255u, 8u * static_cast<std::uint32_t>(29 - frame));
-    EXPECT_EQ(waver.colour, alpha << 24 | 0xFF8040u) << frame;
-    EXPECT_EQ(waver.rect[3], 150 - (frame + 1)) << frame;
-  }
-  EXPECT_EQ(state(texts), before) << "what the screen shows is not battle state";
+  for (int tick = 0; tick < 10; ++tick) texts.Update();
 
   BattleState store;
   texts.WriteState(store);
@@ -180,10 +154,27 @@ TEST_F(BattleTextManagerTest, OnTheScreenFloatingTextsFadeByFramesDrawnAndTheSta
   loaded.SetRenderer(&renderer);
   loaded.ReadState(store);
   renderer.drawn.clear();
-  loaded.AgeOnScreen();
   loaded.Draw(IdentityCamera());
-  ASSERT_EQ(renderer.drawn.size(), 1u) << "a saved floating text does not float again";
-  EXPECT_EQ(std::u16string(renderer.drawn[0].text), u"Hello");
+  ASSERT_EQ(renderer.drawn.size(), 2u);
+  EXPECT_EQ(renderer.drawn[0].colour, 160u << 24 | 0xFF8040u) << "20 ticks of life left";
+  EXPECT_EQ(renderer.drawn[0].rect[3], 150 - 10) << "risen 10 units";
+  EXPECT_EQ(std::u16string(renderer.drawn[1].text), u"Hello");
+  for (int tick = 0; tick < 21; ++tick) loaded.Update();
+  ASSERT_EQ(loaded.GetCount(), 1u);
+  EXPECT_EQ(loaded.GetEntry(0).id, 1000) << "the permanent marker stays";
+
+  // A long battle's hits: each lasts 30 ticks, one every tick, 200 of them; never more than 31
+  // stand at once, so none is refused.
+  CBattleTextManager battle;
+  std::uint32_t shown = 0;
+  for (int tick = 0; tick < 200; ++tick) {
+    const std::uint32_t before = battle.GetCount();
+    battle.ShowLiteralText(here, u"Hit!", 0, 0, 1.0f, 30, tick);
+    shown += battle.GetCount() > before ? 1u : 0u;
+    battle.Update();
+  }
+  EXPECT_EQ(shown, 200u);
+  EXPECT_LE(battle.GetCount(), 31u);
 }
 
 TEST_F(BattleTextManagerTest, DrawingCentresOnTheProjectedPointAndSkipsWhatIsBehind) {
