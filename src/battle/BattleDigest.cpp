@@ -114,7 +114,7 @@ bool CBattleDigest::Close() {
   mTail = KernelFormat("winner %d\n", mBattle.State().mWinner);
   BattleState state;
   BattleState copy;
-  mBattle.StateStore().WriteBattleState(&state);
+  mBattle.StateStore().WriteBattleStateWithoutDataChecks(state);
   state.CopyTo(copy);
   mTail += KernelFormat("state %016llx\n", static_cast<unsigned long long>(HashBytes(copy.GetData(), copy.GetDataSize())));
   mOutOfStep = warned != 0 || mOutOfStepLines != 0;

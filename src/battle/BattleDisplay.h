@@ -98,6 +98,11 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   std::uint8_t FindSquadTexture(const char* name) override { return SquadAppearance().FindFolder(name); }
   const char* GetSquadTextureName(std::uint8_t index) override { return SquadAppearance().GetTextureName(index); }
   std::int32_t GetEditorRotation() const override { return mEditorBrush.rotation; }
+  // The scenario's rain setting, kept to be written back with the map.
+  std::int32_t GetRain() const override { return mRain; }
+  void SetRain(std::int32_t rain) override { mRain = rain; }
+  // The plug-ins' values the scenario editor saved with the map.
+  void ReadPluginChunk(CParserChunk& chunk) override;
   // What the squad templates look like, listed for the battle's campaign.
   CSquadAppearance& SquadAppearance() {
     mSquadAppearance.Prepare(GetCampaignFolder());

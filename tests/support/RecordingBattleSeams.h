@@ -467,6 +467,10 @@ class CRecordingGameContext : public CGameContext {
   void SetGameMode(std::int32_t value) override { mode = value; }
   void ReloadBonusValues() override { ++bonusReloads; }
   int bonusReloads = 0;
+  std::uint32_t GetBonusValuesChecksum() override { return bonusChecksum; }
+  std::uint32_t GetArmyListChecksum() override { return armyListChecksum; }
+  std::uint32_t bonusChecksum = 0;
+  std::uint32_t armyListChecksum = 0;
   void SetCampaignScreenFilter(std::int32_t type) override { campaignFilter = type; }
   std::int32_t campaignFilter = 0;
   CAchievementRecord* GetAchievementRecord() override { return achievements; }

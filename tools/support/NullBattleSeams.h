@@ -139,6 +139,8 @@ class CNullGameContext : public CGameContext {
   void SetBonusBaseValue(const char*, std::int32_t, std::int32_t) override {}
   std::int32_t GetBonusBaseValue(const char*, std::int32_t) override { return 0; }
   std::int32_t GetBonusValue(const char*, std::int32_t, const char*) override { return 0; }
+  std::uint32_t GetBonusValuesChecksum() override { return 0; }
+  std::uint32_t GetArmyListChecksum() override { return 0; }
   void SetGameMode(std::int32_t) override {}
   CAchievementRecord* GetAchievementRecord() override { return nullptr; }
   bool IsScenarioSelection() override { return false; }

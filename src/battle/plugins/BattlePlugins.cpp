@@ -102,6 +102,8 @@ void CBattleDisplay::LoadPlugins(const char* folder) {
   }
 }
 
+void CBattleDisplay::ReadPluginChunk(CParserChunk& chunk) { SaveGame().TakeMapPluginChunk(chunk); }
+
 // The editor's map click offered to the plug-ins in their order: PLUGIN_CLICK with TILEX, TILEY and
 // MODIFIER; true when one answers non-zero (the others then never hear it). Nothing outside the
 // editor.

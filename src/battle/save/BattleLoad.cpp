@@ -450,9 +450,26 @@ bool CBattleSaveGame::LoadBattle(CParserFile& file) {
 
 // The [PLUGIN] section: the globals of each loaded plug-in, in load order.
 bool CBattleSaveGame::ReadSavedPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out) {
+  ReadPluginGlobals(file.FindChunk("PLUGIN"), out);
+  return true;
+}
+
+// A map's [PLUGIN] chunk, as the scenario editor saved it: the plug-ins' globals and, in the
+// editor and the preview, which are shown. A plug-in whose globals have no room for the
+// chunk's names keeps its own (a map may come from another player).
+void CBattleSaveGame::TakeMapPluginChunk(CParserChunk& chunk) {
+  std::vector<TPluginGlobals> globals;
+  ReadPluginGlobals(&chunk, globals);
+  for (std::size_t i = 0; i < globals.size() && i < mState.mPlugins.size(); ++i) {
+    const CScriptInstance* script = mState.mPlugins[i].script;
+    if (script && !HasRoom(script->GetGlobals(), globals[i].values, "[PLUGIN]")) globals[i].values.clear();
+  }
+  ApplyPluginGlobals(globals);
+}
+
+void CBattleSaveGame::ReadPluginGlobals(CParserChunk* chunk, std::vector<TPluginGlobals>& out) {
   out.clear();
-  CParserChunk* chunk = file.FindChunk("PLUGIN");
-  if (!chunk) return true;
+  if (!chunk) return;
   for (const TBattlePlugin& plugin : mState.mPlugins) {
     TPluginGlobals globals;
     globals.folder = plugin.folder;
@@ -474,7 +491,6 @@ bool CBattleSaveGame::ReadSavedPluginChunk(CParserFile& file, std::vector<TPlugi
     globals.shown = chunk->GetBool(tag, globals.shown) && globals.shown;
     out.push_back(std::move(globals));
   }
-  return true;
 }
 
 void CBattleSaveGame::ApplyPluginGlobals(const std::vector<TPluginGlobals>& globals) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+class CParserChunk;
 class CParserFile;
 
 class CBattleSaveGame : public CBattleScreenPart {
@@ -26,4 +27,9 @@ class CBattleSaveGame : public CBattleScreenPart {
   bool LoadBattle(CParserFile& file);
   bool ReadSavedPluginChunk(CParserFile& file, std::vector<TPluginGlobals>& out);
   void ApplyPluginGlobals(const std::vector<TPluginGlobals>& globals);
+  void TakeMapPluginChunk(CParserChunk& chunk);
+
+ private:
+  // The globals a [PLUGIN] chunk (or none) gives each loaded plug-in.
+  void ReadPluginGlobals(CParserChunk* chunk, std::vector<TPluginGlobals>& out);
 };

@@ -80,6 +80,11 @@ class CGameContext {
   virtual std::int32_t GetBonusValue(const char* name, std::int32_t side, const char* base) = 0;
   // The bonus values are read again from the campaign's card file (a battle's set-up).
   virtual void ReloadBonusValues() {}
+  // Checksums of the game's data files that a battle's state records, so that a state read
+  // with other files is noticed: the bonus values' card file as read, and the army lists
+  // (loaded first when none are).
+  virtual std::uint32_t GetBonusValuesChecksum() = 0;
+  virtual std::uint32_t GetArmyListChecksum() = 0;
   // The campaign screen lists only the campaigns of this TYPE from now on.
   virtual void SetCampaignScreenFilter(std::int32_t /*type*/) {}
   virtual void SetGameMode(std::int32_t mode) = 0;

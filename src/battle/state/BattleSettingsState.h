@@ -34,6 +34,8 @@ struct TBattleSettingsState {
   // computer's driver applies it to the combat object's fast move).
   std::int32_t mCompassNorth = 0;
   TBattleSetupRecord mSetup;
+  // The map file's RAIN, which the battle only carries.
+  std::int32_t mRain = 0;
   // Set by scripts (LockUI, ShowCustomUI): the battle's UI locked, and the scenario's own UI
   // hidden.
   std::uint8_t mUILocked = 0;

@@ -10,7 +10,10 @@
 // Every record is little-endian, written field by field (docs/formats.md).
 #include <cstdint>
 
-inline constexpr std::uint32_t BATTLE_STATE_VERSION = 4100;
+inline constexpr std::uint32_t BATTLE_STATE_VERSION = 4101;
+// The version before the misc block's second record held the data files' checksums: its states
+// are read, their data compared by the counts alone.
+inline constexpr std::uint32_t BATTLE_STATE_VERSION_COUNTS_ONLY = 4100;
 inline constexpr std::uint32_t STATE_FUNCTION_NAME_SIZE = 68;
 inline constexpr std::uint32_t STATE_TEXTURE_NAME_SIZE = 260;
 inline constexpr const char* STATE_NO_TEXTURE = "dummy.tga";
@@ -25,7 +28,7 @@ inline constexpr std::int32_t MAX_END_COUNTDOWN = 1 << 16;
 
 // The misc block: three records of 256, 128 and 32 bytes.
 inline constexpr std::uint32_t MISC_VALUES_SIZE = 256;
-inline constexpr std::uint32_t MISC_RESERVED_SIZE = 128;
+inline constexpr std::uint32_t MISC_CHECKS_SIZE = 128;
 inline constexpr std::uint32_t MISC_FLAGS_SIZE = 32;
 // Offsets in the 256-byte record.
 inline constexpr std::uint32_t MISC_TURN_TICK = 0;
@@ -46,6 +49,13 @@ inline constexpr std::uint32_t MISC_VIZ_SEQUENCE_0 = 168;
 inline constexpr std::uint32_t MISC_VIZ_SEQUENCE_1 = 172;
 inline constexpr std::uint32_t MISC_OBJECT_COUNT = 176;
 inline constexpr std::uint32_t MISC_LOBBY_VALUE = 180;
+// Offsets in the 128-byte record: the checksums of the data files the battle was played with.
+inline constexpr std::uint32_t MISC_CHECK_SQUAD_TEMPLATES = 0;
+inline constexpr std::uint32_t MISC_CHECK_TERRAIN_FILE = 4;
+inline constexpr std::uint32_t MISC_CHECK_TERRAIN_SIZE = 8;
+inline constexpr std::uint32_t MISC_CHECK_BONUS_VALUES = 12;
+inline constexpr std::uint32_t MISC_CHECK_MAP = 16;        // 0: no map file (a generated map)
+inline constexpr std::uint32_t MISC_CHECK_ARMY_LIST = 20;  // 0: not a multiplayer battle
 // Offsets in the 32-byte record.
 inline constexpr std::uint32_t MISC_FLAG_DEPLOYMENT_TURN = 0;
 inline constexpr std::uint32_t MISC_FLAG_SHOW_ALL = 1;

@@ -106,15 +106,17 @@ std::int32_t ScriptFunction(const CUnit& unit, std::int32_t index) {
 
 // The state back from the store, or from the battle's own store when none is given: the units
 // relinked (with `withVisuals` their models and scripts made again), their visual chains empty, the
-// tiles' occupants rebuilt, the winner none and "!gRangeDisplay" this player's option. Only the
-// current version is read. False, with a warning, for a state that is refused or ends early (a
-// store in the refusing mode); the battle is then partly overwritten, so callers read states they
-// do not trust into a scratch battle.
+// tiles' occupants rebuilt, the winner none and "!gRangeDisplay" this player's option. The
+// current version is read, and the one before it (which differs in the data checks alone).
+// False, with a warning, for a state that is refused or ends early (a store in the refusing
+// mode); the battle is then partly overwritten, so callers read states they do not trust into a
+// scratch battle.
 bool CBattleStateStore::ReadBattleState(BattleState* source, bool withVisuals) {
   ++mState.mStateReads;
   BattleState& store = source ? *source : *mStore;
-  if (store.GetVersion() != BATTLE_STATE_VERSION) {
-    KernelWarning("Battle state of version %u: only version %u is read", store.GetVersion(), BATTLE_STATE_VERSION);
+  if (store.GetVersion() != BATTLE_STATE_VERSION && store.GetVersion() != BATTLE_STATE_VERSION_COUNTS_ONLY) {
+    KernelWarning("Battle state of version %u: only versions %u and %u are read", store.GetVersion(),
+                  BATTLE_STATE_VERSION_COUNTS_ONLY, BATTLE_STATE_VERSION);
     return false;
   }
   auto failed = [&]() {

@@ -1,7 +1,9 @@
 // The battle state's settings block (block 11) and lighting names (block 13) read back. The
-// block's check values tell whether this machine's data still match those the battle was
-// played with: a difference sets the data-mismatch flag and the read goes on. A value out of
-// its range (another player's state) is put back to its default and sets the flag too.
+// block's check values (the checksums of the squad templates, the terrain table, the bonus
+// values, the map file and, in multiplayer, the army lists) tell whether this machine's data
+// still match those the battle was played with: a difference sets the data-mismatch flag and
+// the read goes on. A value out of its range (another player's state) is put back to its
+// default and sets the flag too.
 #include "battle/state/BattleStateStore.h"
 
 #include "battle/BattleDisplay.h"
@@ -11,6 +13,7 @@
 #include "kernel/files/KernelEndian.h"
 #include "kernel/diagnostics/KernelReport.h"
 #include "kernel/text/KernelText.h"
+#include "world/content/TerrainTypes.h"
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
 #include "world/units/SideArena.h"
@@ -26,16 +29,55 @@ constexpr std::uint32_t kMaxLightingName = 259;
 // A stored lighting name longer than this is not read at all.
 constexpr std::uint32_t kMaxStoredLightingName = 4096;
 
+bool Multiplayer(std::int32_t mode) { return mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP; }
+
 }  // namespace
+
+void CBattleStateStore::WriteDataChecks(std::uint8_t* record) {
+  auto put = [&](std::uint32_t offset, std::uint32_t value) { KernelWriteLE32(record + offset, value); };
+  put(MISC_CHECK_SQUAD_TEMPLATES, gSideArena ? gSideArena->mChecksum : 0);
+  put(MISC_CHECK_TERRAIN_FILE, gDataFileChecksums[0]);
+  put(MISC_CHECK_TERRAIN_SIZE, gDataFileChecksums[1]);
+  put(MISC_CHECK_BONUS_VALUES, mBattle.Game().GetBonusValuesChecksum());
+  put(MISC_CHECK_MAP, mBattle.mMap ? mBattle.mMap->mFileChecksum : 0);
+  // Only a multiplayer battle's armies come from the lists.
+  put(MISC_CHECK_ARMY_LIST, Multiplayer(mBattle.Game().GetGameMode()) ? mBattle.Game().GetArmyListChecksum() : 0);
+}
+
+bool CBattleStateStore::DataChecksMatch(const std::uint8_t* record) {
+  std::uint8_t here[MISC_CHECKS_SIZE] = {};
+  WriteDataChecks(here);
+  struct TCheck {
+    std::uint32_t offset;
+    const char* what;
+    bool zeroIsNone;
+  };
+  static constexpr TCheck kChecks[] = {
+      {MISC_CHECK_SQUAD_TEMPLATES, "squad templates", false}, {MISC_CHECK_TERRAIN_FILE, "terrain file", false},
+      {MISC_CHECK_TERRAIN_SIZE, "terrain table size", false}, {MISC_CHECK_BONUS_VALUES, "bonus values", false},
+      {MISC_CHECK_MAP, "map file", true},                     {MISC_CHECK_ARMY_LIST, "army lists", true},
+  };
+  bool match = true;
+  for (const TCheck& check : kChecks) {
+    const std::uint32_t stored = KernelReadLE32(record + check.offset);
+    const std::uint32_t current = KernelReadLE32(here + check.offset);
+    if (stored == current || (check.zeroIsNone && stored == 0)) continue;
+    // This machine writes no army-list value outside multiplayer, and compares none there.
+    if (check.offset == MISC_CHECK_ARMY_LIST && !Multiplayer(mBattle.Game().GetGameMode())) continue;
+    KernelWarning("Battle state: the %s differ from this game's (%08X, here %08X)", check.what, stored, current);
+    match = false;
+  }
+  return match;
+}
 
 // the settings block with its data checks, and the three lighting names (false when the store
 // failed or a name is too long to be one).
 void CBattleStateStore::ReadBattleStateMisc(BattleState& store) {
   std::uint8_t values[MISC_VALUES_SIZE] = {};
-  std::uint8_t reserved[MISC_RESERVED_SIZE] = {};
+  std::uint8_t checks[MISC_CHECKS_SIZE] = {};
   std::uint8_t flags[MISC_FLAGS_SIZE] = {};
   store.Read(values, sizeof values);
-  store.Read(reserved, sizeof reserved);
+  store.Read(checks, sizeof checks);
   store.Read(flags, sizeof flags);
   if (store.HasFailed()) return;
   auto get = [&](std::uint32_t offset) { return static_cast<std::int32_t>(KernelReadLE32(values + offset)); };
@@ -100,21 +142,26 @@ void CBattleStateStore::ReadBattleStateMisc(BattleState& store) {
   // who moved his own units. This machine goes on with its own partner's.
   mBattle.TakeLobbyCoopSlot();
 
-  // The check values and the counters that travel with them.
-  const std::uint32_t templates = static_cast<std::uint32_t>(get(MISC_TEMPLATE_COUNT));
-  if (templates != (gSideArena ? gSideArena->mNumSquadTemplates : 0)) {
-    KernelWarning("Battle state: %u squad templates, this game has %u", templates,
-                  gSideArena ? gSideArena->mNumSquadTemplates : 0);
-    mState.mDataMismatch = 1;
+  // The data checks. A state of the older version holds none: its counts of the squad
+  // templates and map objects are all it can be compared by.
+  if (store.GetVersion() != BATTLE_STATE_VERSION_COUNTS_ONLY) {
+    if (!DataChecksMatch(checks)) mState.mDataMismatch = 1;
+  } else {
+    const std::uint32_t templates = static_cast<std::uint32_t>(get(MISC_TEMPLATE_COUNT));
+    if (templates != (gSideArena ? gSideArena->mNumSquadTemplates : 0)) {
+      KernelWarning("Battle state: %u squad templates, this game has %u", templates,
+                    gSideArena ? gSideArena->mNumSquadTemplates : 0);
+      mState.mDataMismatch = 1;
+    }
+    const std::uint32_t objects = static_cast<std::uint32_t>(get(MISC_OBJECT_COUNT));
+    if (objects != 0 && mBattle.mMap && objects != mBattle.mMap->GetObjectCount()) {
+      KernelWarning("Battle state: %u map objects, the map has %u", objects, mBattle.mMap->GetObjectCount());
+      mState.mDataMismatch = 1;
+    }
   }
   mState.mUnitScriptCounter = static_cast<std::uint32_t>(get(MISC_UNIT_SCRIPT_COUNTER));
   if (CVizQueue* queue = mBattle.mViz.GetVizQueue(0)) queue->SetLastSequenceId(static_cast<std::uint32_t>(get(MISC_VIZ_SEQUENCE_0)));
   if (CVizQueue* queue = mBattle.mViz.GetVizQueue(1)) queue->SetLastSequenceId(static_cast<std::uint32_t>(get(MISC_VIZ_SEQUENCE_1)));
-  const std::uint32_t objects = static_cast<std::uint32_t>(get(MISC_OBJECT_COUNT));
-  if (objects != 0 && mBattle.mMap && objects != mBattle.mMap->GetObjectCount()) {
-    KernelWarning("Battle state: %u map objects, the map has %u", objects, mBattle.mMap->GetObjectCount());
-    mState.mDataMismatch = 1;
-  }
 
   mState.mDeploymentTurn = flags[MISC_FLAG_DEPLOYMENT_TURN];
   mState.mShowAll = flags[MISC_FLAG_SHOW_ALL];

@@ -74,6 +74,14 @@ void CBattleStateStore::WriteBattleStateAside(BattleState& store) {
   mState.mLogStateSizes = logSizes;
 }
 
+// The battle for a digest, which compares battles across machines and data builds: the data
+// files' check values are left 0.
+void CBattleStateStore::WriteBattleStateWithoutDataChecks(BattleState& store) {
+  mWithoutDataChecks = true;
+  WriteBattleState(&store);
+  mWithoutDataChecks = false;
+}
+
 // The whole battle state into the store, or into the battle's own store when none is given. Only
 // the current version is written.
 void CBattleStateStore::WriteBattleState(BattleState* target) {
@@ -221,8 +229,9 @@ void CBattleStateStore::WriteBattleState(BattleState* target) {
     put(MISC_VIZ_SEQUENCE_1, mBattle.mViz.GetVizQueue(1) ? mBattle.mViz.GetVizQueue(1)->GetLastSequenceId() : 0);
     put(MISC_OBJECT_COUNT, mBattle.mMap ? mBattle.mMap->GetObjectCount() : 0);
     store.Write(values, sizeof values);
-    std::uint8_t reserved[MISC_RESERVED_SIZE] = {};
-    store.Write(reserved, sizeof reserved);
+    std::uint8_t checks[MISC_CHECKS_SIZE] = {};
+    if (!mWithoutDataChecks) WriteDataChecks(checks);
+    store.Write(checks, sizeof checks);
     std::uint8_t flags[MISC_FLAGS_SIZE] = {};
     flags[MISC_FLAG_DEPLOYMENT_TURN] = mState.mDeploymentTurn;
     flags[MISC_FLAG_SHOW_ALL] = mState.mShowAll;

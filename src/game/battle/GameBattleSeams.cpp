@@ -11,6 +11,7 @@
 #include "game/campaign/Campaign.h"
 #include "game/Game.h"
 #include "game/cards/GlobalValueTable.h"
+#include "game/skirmish/SkirmishInfo.h"
 #include "kernel/diagnostics/KernelMetrics.h"
 #include "kernel/text/KernelWideText.h"
 #include "shell/core/KeyStateTable.h"
@@ -172,6 +173,8 @@ std::int32_t CGameBattleContext::GetBonusValue(const char* name, std::int32_t si
 }
 
 void CGameBattleContext::ReloadBonusValues() { LoadBonusValues(GetCampaignFolder()); }
+std::uint32_t CGameBattleContext::GetBonusValuesChecksum() { return gGlobalValueTable.GetChecksum(); }
+std::uint32_t CGameBattleContext::GetArmyListChecksum() { return gSkirmishInfo ? gSkirmishInfo->GetArmyListCRC() : 0; }
 
 void CGameBattleContext::SetCampaignScreenFilter(std::int32_t type) { mGame.SetCampaignScreenFilter(type); }
 

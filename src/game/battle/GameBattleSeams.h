@@ -195,6 +195,8 @@ class CGameBattleContext final : public CGameContext {
   std::int32_t GetBonusBaseValue(const char* name, std::int32_t side) override;
   std::int32_t GetBonusValue(const char* name, std::int32_t side, const char* base) override;
   void ReloadBonusValues() override;
+  std::uint32_t GetBonusValuesChecksum() override;
+  std::uint32_t GetArmyListChecksum() override;
   void SetCampaignScreenFilter(std::int32_t type) override;
   void SetGameMode(std::int32_t mode) override;
   CAchievementRecord* GetAchievementRecord() override;

@@ -10,6 +10,7 @@
 #include <json/reader.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -204,6 +205,9 @@ bool CSkirmishInfo::ReadSettingsText(const char* text, std::size_t length) {
 
 void CSkirmishInfo::ReadGameSummary(TSkirmishSummary& summary, const Json::Value& object) {
   CSkirmishInfo info;
+  // A listed game's date is the one its challenger chose, whatever years this machine offers.
+  info.mFirstYear = INT32_MIN / 12;
+  info.mLastYear = INT32_MAX / 12;
   info.ReadSettings(object);
   info.FillSummary(summary);
 }

@@ -1,6 +1,8 @@
 #include "lobby/screens/LobbyChallengeActions.h"
 
 #include "lobby/screens/LobbyScreen.h"
+#include "lobby/LobbyCatalogue.h"
+#include "lobby/SkirmishDescription.h"
 #include "data/StringStore.h"
 #include "kernel/text/KernelText.h"
 #include "ui/manager/UIManager.h"
@@ -81,4 +83,11 @@ const TLobbyScenarioInfo* CLobbyChallengeActions::FindScenario(const TLobbyGame&
   for (int s = 0; s < 2; ++s) info.sideNames[s] = record->sideNames[s];
   found = std::move(info);
   return &*found;
+}
+
+std::u16string CLobbyChallengeActions::DescribeSkirmish(const TLobbyGame& game, std::u16string& detail) {
+  const TLobbyRecord* campaign = mActions ? mActions->Catalogue().Find(game.mapName, true) : nullptr;
+  TSkirmishDescription description = DescribeSkirmishSettings(game.skirmish, game.coop, campaign);
+  detail = std::move(description.detail);
+  return description.title;
 }

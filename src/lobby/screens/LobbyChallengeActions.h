@@ -29,6 +29,8 @@ class CLobbyChallengeActions final : public CLobbyChallengeHooks {
   // The new-game catalogue's record once the screen has been activated: the same records the
   // new-game screen offers, with their side names.
   const TLobbyScenarioInfo* FindScenario(const TLobbyGame& game) override;
+  // A listed skirmish's settings, its armies named from the catalogue's record of its campaign.
+  std::u16string DescribeSkirmish(const TLobbyGame& game, std::u16string& detail) override;
 
  private:
   CLobbyChallenges& ActionsOf(CLobbyScreen& screen);

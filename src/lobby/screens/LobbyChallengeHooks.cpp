@@ -5,6 +5,7 @@
 #include "kernel/files/KernelFileSystem.h"
 #include "kernel/files/KernelPath.h"
 #include "lobby/LobbyScenario.h"
+#include "lobby/SkirmishDescription.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,9 +45,7 @@ const TLobbyScenarioInfo* CLobbyChallengeHooks::FindScenario(const TLobbyGame& g
 }
 
 std::u16string CLobbyChallengeHooks::DescribeSkirmish(const TLobbyGame& game, std::u16string& detail) {
-  detail.clear();
-  std::u16string title = Text(game.coop ? "IDS_SCENARIO_COOP_SKIRMISH" : "IDS_SCENARIO_SKIRMISH");
-  char size[32];
-  std::snprintf(size, sizeof size, ": %d x %d", game.skirmish.width, game.skirmish.height);
-  return title + LobbyShownText(std::string(size));
+  TSkirmishDescription description = DescribeSkirmishSettings(game.skirmish, game.coop, nullptr);
+  detail = std::move(description.detail);
+  return description.title;
 }

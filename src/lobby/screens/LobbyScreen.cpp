@@ -6,6 +6,7 @@
 #include "kernel/text/KernelText.h"
 #include "lobby/LobbyText.h"
 #include "lobby/LobbyTransport.h"
+#include "script/ScriptTrace.h"
 #include "ui/manager/UIManager.h"
 #include "ui/seams/UIRenderer.h"
 #include "ui/widgets/UIButton.h"
@@ -80,6 +81,15 @@ void SetLobbyScreenServices(TLobbyScreenServices services) { Services() = std::m
 
 CLobbyScreen* CLobbyScreen::Get() { return gLobbyScreen; }
 
+namespace {
+
+// A dump of the script trace names the online game it came from while the lobby exists.
+void LogLobbyGameInfo() {
+  if (gLobbyScreen) gLobbyScreen->Lobby().LogGameInfo();
+}
+
+}  // namespace
+
 CUIObject* CLobbyScreen::Make(const TUIObjectSpec& spec) { return new CLobbyScreen(spec.id, spec.parent, spec.rect); }
 
 CLobbyScreen::CLobbyScreen(UIObjectId id, CUIObject* parent, const KernelRect& rect)
@@ -98,11 +108,15 @@ CLobbyScreen::CLobbyScreen(UIObjectId id, CUIObject* parent, const KernelRect& r
   mFilterIcon = UIFindTexture(UI_TEXTURE_FOLDER, "LOBBY_FILTER.TGA");
   gLobbyScreen = this;
   SetGameBattleLobby(&mLobby);
+  CScriptTrace::SetGameInfoLogger(&LogLobbyGameInfo);
 }
 
 CLobbyScreen::~CLobbyScreen() {
   if (GetGameBattleLobby() == &mLobby) SetGameBattleLobby(nullptr);
-  if (gLobbyScreen == this) gLobbyScreen = nullptr;
+  if (gLobbyScreen == this) {
+    gLobbyScreen = nullptr;
+    CScriptTrace::SetGameInfoLogger(nullptr);
+  }
 }
 
 CUIManager& CLobbyScreen::UI() { return *GetUIManager(); }

@@ -137,6 +137,7 @@ void LoadTerrainTypes(CParserFile& file) {
   LinkDamagedTypes(damagedNames);
   BuildWreckRows();
   gDataFileChecksums[0] = file.GetCRC();
+  gDataFileChecksums[1] = gTerrain.rowCount << 16 | gTerrain.squadTypeCount;
 }
 
 void LoadTerrainTypes(const char* campaignFolder) {

@@ -34,7 +34,8 @@ struct TTerrainTable {
 
 extern TTerrainTable gTerrain;
 
-// Checksums of the data files a battle save records and compares: slot 0 is "TERRAIN.TXT".
+// The terrain table's two check values, which a battle's state records and compares: the
+// checksum of the "TERRAIN.TXT" read, and the table's size (rows << 16 | squad types).
 extern std::uint32_t gDataFileChecksums[2];
 
 // Reads "TERRAIN.TXT" from the campaign folder when it has one, else "DATA/TERRAIN.TXT".

@@ -214,7 +214,9 @@ void CBattleMap::ReadMapFile(CParserFile& source, const CSideArena* squads) {
     const char* const lightingTags[3] = {"LIGHTING", "LIGHTING_TWILIGHT", "LIGHTING_NIGHT"};
     for (std::uint32_t i = 0; i < 3; ++i)
       if (top.GetString(lightingTags[i], text)) CopyName(mLighting[i], sizeof(mLighting[i]), text);
-    if (top.GetValue("RAIN", rain)) host.SetRain(rain);
+    // A map without the key has none, whatever the battle's last map had.
+    top.GetValue("RAIN", rain);
+    host.SetRain(rain);
     std::uint32_t minutes = 0;
     if (top.GetUnsigned("STARTTIME", minutes)) mStartTime = static_cast<std::uint16_t>(minutes);
     if (top.GetUnsigned("MINPERTURN", minutes)) mMinPerTurn = static_cast<std::uint16_t>(minutes);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -66,7 +67,7 @@ std::size_t CarrierOffset() {
 // The settings block: its records of 256, 128 and 32 bytes in a row.
 std::size_t FindMisc(const Records& r) {
   for (std::size_t i = 0; i + 2 < r.size(); ++i)
-    if (r[i].size() == MISC_VALUES_SIZE && r[i + 1].size() == MISC_RESERVED_SIZE && r[i + 2].size() == MISC_FLAGS_SIZE)
+    if (r[i].size() == MISC_VALUES_SIZE && r[i + 1].size() == MISC_CHECKS_SIZE && r[i + 2].size() == MISC_FLAGS_SIZE)
       return i;
   ADD_FAILURE() << "no settings block";
   return 0;
@@ -638,12 +639,102 @@ TEST_F(BattleStateReaderTest, LightingNamesAreCheckedAgainstTheLightingFilesAndC
   }
 }
 
-TEST_F(BattleStateReaderTest, OnlyTheCurrentVersionIsRead) {
+TEST_F(BattleStateReaderTest, OnlyTheCurrentVersionAndTheOneBeforeItAreRead) {
   Populate();
   battle->StateStore().WriteBattleState(&written);
   EXPECT_FALSE(ReadPatched([](Records&) {}, 4099));
   EXPECT_NE(ui.NewLogLines().find("version 4099"), std::string::npos);
   EXPECT_TRUE(ReadPatched([](Records&) {}));
+  EXPECT_TRUE(ReadPatched([](Records&) {}, BATTLE_STATE_VERSION_COUNTS_ONLY));
+}
+
+// A state made with other data files of the same sizes is noticed by their checksums: each
+// sets the mismatch flag and names itself, and the read goes on. A map or army-list value of 0
+// checks nothing; the army lists count only in multiplayer.
+TEST_F(BattleStateReaderTest, DataFilesOtherThanTheStatesAreNoticedByTheirChecksums) {
+  Populate();
+  seams.game.bonusChecksum = 0xB0B0;
+  seams.game.armyListChecksum = 0xA1A1;
+  battle->GetMap()->mFileChecksum = 0x3A3A;
+  struct TCase {
+    const char* what;
+    std::int32_t mode;
+    std::uint32_t offset, value;
+    bool mismatch;
+    const char* warning;
+  };
+  const TCase cases[] = {
+      {"squad templates", GAME_MODE_SINGLE, MISC_CHECK_SQUAD_TEMPLATES, 0x1u, true, "squad templates differ"},
+      {"terrain file", GAME_MODE_SINGLE, MISC_CHECK_TERRAIN_FILE, 0x2u, true, "terrain file differ"},
+      {"terrain size", GAME_MODE_SINGLE, MISC_CHECK_TERRAIN_SIZE, 0x3u, true, "terrain table size differ"},
+      {"bonus values", GAME_MODE_SINGLE, MISC_CHECK_BONUS_VALUES, 0xB0B1u, true, "bonus values differ"},
+      {"map file", GAME_MODE_SINGLE, MISC_CHECK_MAP, 0x3A3Bu, true, "map file differ"},
+      {"no map file", GAME_MODE_SINGLE, MISC_CHECK_MAP, 0u, false, nullptr},
+      {"army lists, multiplayer", GAME_MODE_VERSUS, MISC_CHECK_ARMY_LIST, 0xA1A2u, true, "army lists differ"},
+      {"army lists, co-operative", GAME_MODE_COOP, MISC_CHECK_ARMY_LIST, 0xA1A2u, true, "army lists differ"},
+      {"no army lists, multiplayer", GAME_MODE_VERSUS, MISC_CHECK_ARMY_LIST, 0u, false, nullptr},
+      {"army lists, single player", GAME_MODE_SINGLE, MISC_CHECK_ARMY_LIST, 0xA1A2u, false, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    seams.game.mode = c.mode;
+    written.Free();
+    battle->StateStore().WriteBattleState(&written);
+    ScreenState(battle).mDataMismatch = 0;
+    ASSERT_TRUE(ReadPatched([](Records&) {}));
+    EXPECT_EQ(ScreenState(battle).mDataMismatch, 0) << "as written";
+    ASSERT_TRUE(ReadPatched([&](Records& r) { Put(r[FindMisc(r) + 1], c.offset, c.value); }));
+    const std::string log = ui.NewLogLines();
+    EXPECT_EQ(ScreenState(battle).mDataMismatch, c.mismatch ? 1 : 0) << log;
+    if (c.warning) {
+      EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+    }
+  }
+  seams.game.mode = GAME_MODE_SINGLE;
+}
+
+// A state of the version before the checks were kept holds zeros there: it is compared by its
+// counts of squad templates and map objects, and its zeros are no mismatch.
+TEST_F(BattleStateReaderTest, AStateOfTheVersionBeforeTheChecksIsComparedByItsCounts) {
+  Populate();
+  seams.game.bonusChecksum = 0xB0B0;
+  battle->StateStore().WriteBattleState(&written);
+  auto older = [](std::function<void(Records&)> more) {
+    return [more](Records& r) {
+      std::fill(r[FindMisc(r) + 1].begin(), r[FindMisc(r) + 1].end(), 0);
+      more(r);
+    };
+  };
+  ASSERT_TRUE(ReadPatched(older([](Records&) {}), BATTLE_STATE_VERSION_COUNTS_ONLY));
+  EXPECT_EQ(ScreenState(battle).mDataMismatch, 0) << ui.NewLogLines();
+  const std::uint32_t templates = gSideArena->mNumSquadTemplates;
+  ASSERT_TRUE(ReadPatched(older([&](Records& r) { Put(r[FindMisc(r)], MISC_TEMPLATE_COUNT, templates + 1); }),
+                          BATTLE_STATE_VERSION_COUNTS_ONLY));
+  EXPECT_EQ(ScreenState(battle).mDataMismatch, 1);
+  EXPECT_NE(ui.NewLogLines().find("squad templates, this game has"), std::string::npos);
+  // The same zeros in a state of the current version are other data.
+  ScreenState(battle).mDataMismatch = 0;
+  ASSERT_TRUE(ReadPatched(older([](Records&) {})));
+  EXPECT_EQ(ScreenState(battle).mDataMismatch, 1);
+}
+
+// A digest compares battles, not the files of the machines that played them.
+TEST_F(BattleStateReaderTest, TheDigestsStateLeavesTheDataChecksOut) {
+  Populate();
+  seams.game.bonusChecksum = 0xB0B0;
+  BattleState plain, bare;
+  battle->StateStore().WriteBattleState(&plain);
+  battle->StateStore().WriteBattleStateWithoutDataChecks(bare);
+  const Records a = RecordsOf(plain), b = RecordsOf(bare);
+  ASSERT_EQ(a.size(), b.size());
+  const std::size_t checks = FindMisc(a) + 1;
+  EXPECT_NE(a[checks], b[checks]);
+  EXPECT_EQ(b[checks], Bytes(MISC_CHECKS_SIZE, 0));
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (i != checks) {
+      EXPECT_EQ(a[i], b[i]) << "record " << i;
+    }
+  }
 }
 
 TEST_F(BattleStateReaderTest, AStoreThatIsNotRefusingStillStopsTheGameWhenShort) {

@@ -3,6 +3,8 @@
 #include "battle/state/BattleStateLayout.h"
 #include "battle/state/UnitRecord.h"
 #include "kernel/files/KernelEndian.h"
+#include "world/content/TerrainTypes.h"
+#include "world/units/SideArena.h"
 #include "world/map/BattleTextManager.h"
 #include "world/state/BattleState.h"
 
@@ -204,7 +206,15 @@ TEST_F(BattleStateWriterTest, WritesEveryBlockInOrderWithoutAddresses) {
   put(172, battle->Viz().GetVizQueue(1)->GetLastSequenceId());
   EXPECT_EQ(battle->Viz().GetVizQueue(1)->GetLastSequenceId(), VIZ_QUEUE_1_SEQUENCE_BASE + 1);
   EXPECT_EQ(Next(256), misc);
-  EXPECT_EQ(Next(128), Bytes(128, 0));
+  // The checksums of the data files this battle was played with.
+  Bytes checks(128, 0);
+  KernelWriteLE32(checks.data() + MISC_CHECK_SQUAD_TEMPLATES, gSideArena->mChecksum);
+  KernelWriteLE32(checks.data() + MISC_CHECK_TERRAIN_FILE, gDataFileChecksums[0]);
+  KernelWriteLE32(checks.data() + MISC_CHECK_TERRAIN_SIZE, gTerrain.rowCount << 16 | gTerrain.squadTypeCount);
+  KernelWriteLE32(checks.data() + MISC_CHECK_MAP, battle->GetMap()->mFileChecksum);
+  EXPECT_NE(gSideArena->mChecksum, 0u);
+  EXPECT_NE(gDataFileChecksums[0], 0u);
+  EXPECT_EQ(Next(128), checks);
   Bytes flags(32, 0);
   flags[1] = 1;
   flags[2] = 1;

@@ -7,6 +7,7 @@
 #include "lobby/screens/LobbyChallengeActions.h"
 #include "lobby/screens/LobbyScreen.h"
 #include "game/skirmish/SkirmishInfo.h"
+#include "script/ScriptTrace.h"
 #include "kernel/net/HTTPQueue.h"
 #include "tools/support/RecordingLobby.h"
 #include "support/ScopedEnv.h"
@@ -72,6 +73,7 @@ struct TChallengeRow {
   std::string crc;  // "" for none
   std::string date;
   std::string side;  // the challenger's side number
+  Json::Value settings = Json::Value(Json::objectValue);  // a skirmish's keys
 };
 TChallengeRow C(int id, const char* challenger, const char* map = "MP*ALAMO", bool isPrivate = false,
                 bool coop = false, const char* crc = "", const char* date = "2026-12-01 10:00:00",
@@ -124,6 +126,7 @@ std::string ChallengesReply(const std::vector<TChallengeRow>& rows) {
     misc["mapName"] = row.map;
     misc["coop"] = row.coop;
     if (!row.crc.empty()) misc["mapCRC"] = row.crc;
+    for (const std::string& key : row.settings.getMemberNames()) misc[key] = row.settings[key];
     e["MiscData"] = Compact(misc);
     e["MiscDataCRC32"] = "5";
     e["Private"] = row.isPrivate;
@@ -517,6 +520,66 @@ TEST_F(LobbyScreenTest, RowsOfChallengesMissingOrDifferingScenariosAndCoop) {
   auto* list = dynamic_cast<CUIListBox*>(ui.Find("LobbyAcceptList"));
   EXPECT_EQ(list->GetItem(3).colour, LOBBY_COOP_COLOUR);
   EXPECT_EQ(Screen().Lobby().Challenges()[list->GetItem(2).data].missingScenario, true);
+}
+
+// A listed skirmish says what the skirmish screen lets a player set: its kind, its map and its
+// forces on the row, the rest in the row's tooltip.
+TEST_F(LobbyScreenTest, ASkirmishChallengesRowSaysWhatWasSetUp) {
+  // The skirmish screen's controls that the description follows.
+  CUIObject* setup = ui.Screen("Skirmish", 5);
+  for (const char* control : {"Skirmish_Scenario", "Skirmish_Type", "Skirmish_ForceSize", "Skirmish_Year",
+                              "Skirmish_Reinforce", "Skirmish_Turns"})
+    ui.Add(control, setup);
+  LogIn();
+  Reply(LOBBY_GAMES, GamesReply({}));
+  ui.Press("LobbyAcceptButton");
+  TChallengeRow skirmish = C(1, "cy", "||SKIRMISH*SKIRMISH");
+  Json::Value& keys = skirmish.settings;
+  keys["skType"] = 0;
+  keys["skW"] = 40;
+  keys["skH"] = 30;
+  keys["skScen"] = 0;
+  keys["skSt"] = "DESERT";
+  keys["skFSz"] = 1;
+  keys["skTLim"] = 12;
+  keys["skDate"] = 1943 * 12 + 5;
+  keys["skRein"] = true;
+  TChallengeRow coop = skirmish;
+  coop.id = 2;
+  coop.coop = true;
+  Reply(LOBBY_CHALLENGES, ChallengesReply({skirmish, coop}));
+  const std::string title = String("IDS_SKIRMISH_TYPE_0") + ", " + String("IDS_SKIRMISH_MAP_TYPE_0") + ", 40 x 30";
+  EXPECT_EQ(Rows("LobbyAcceptList"),
+            (std::vector<std::string>{String("IDS_SCENARIO_SKIRMISH") + ": " + title,
+                                      String("IDS_MPNEWGAME_COOP_TEXT") + " " + String("IDS_SCENARIO_COOP_SKIRMISH") +
+                                          ": " + title}));
+  auto* list = dynamic_cast<CUIListBox*>(ui.Find("LobbyAcceptList"));
+  const std::string detail = uitest::Narrow(list->GetItem(0).tooltip.GetText());
+  for (const std::string& part : {String("IDS_SKIRMISH_FORCESIZE") + " " + String("IDS_SKIRMISH_FORCESIZE_1"),
+                                  String("IDS_SKIRMISH_TURN_LIMIT") + " 12",
+                                  String("IDS_SKIRMISH_DATE") + " " + String("IDS_MONTH5") + " 1943",
+                                  String("IDS_SKIRMISH_REINFORCE") + " " + String("IDS_CONFIRM_YES")})
+    EXPECT_NE(detail.find(part), std::string::npos) << part << " in:\n" << detail;
+}
+
+// A dump of the script trace in an online game names the game before and after the trace,
+// while the lobby exists; without it the dump names none.
+TEST_F(LobbyScreenTest, AScriptTraceDumpNamesTheOnlineGameWhileTheLobbyExists) {
+  Open();
+  CScriptTrace trace;
+  ui.NewLogLines();
+  trace.Dump(-1);
+  std::string log = ui.NewLogLines();
+  const std::size_t first = log.find("INFO: ");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_LT(first, log.find("TRACE OUTPUT 0"));
+  EXPECT_GT(log.rfind("INFO: "), log.find("TRACE OUTPUT 1"));
+  ui.Manager().RemoveScreen("Lobby");
+  ASSERT_EQ(CLobbyScreen::Get(), nullptr);
+  trace.Dump(-1);
+  log = ui.NewLogLines();
+  EXPECT_NE(log.find("TRACE OUTPUT 0"), std::string::npos);
+  EXPECT_EQ(log.find("INFO: "), std::string::npos) << log;
 }
 
 // Side number 2 is the scenario's first side, 1 its second: the challenger is listed under the
