@@ -68,14 +68,74 @@ ATTR = re.compile(r"^\s+<[0-9a-f]+>\s+(DW_AT_\w+)\s*: (.*)$")
 REF = re.compile(r"<0x([0-9a-f]+)>")
 
 
+def sections(program):
+    """name -> (address, file offset, size, flags) of each section of the program."""
+    found = {}
+    for line in run(["readelf", "-S", "-W", program]).splitlines():
+        match = re.match(r"^\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+([0-9a-f]+)\s+([0-9a-f]+)\s+([0-9a-f]+)\s+[0-9a-f]+\s+([A-Za-z]*)", line)
+        if match:
+            found[match.group(1)] = (int(match.group(2), 16), int(match.group(3), 16), int(match.group(4), 16),
+                                     match.group(5))
+    return found
+
+
+def uleb(data, at):
+    value, shift = 0, 0
+    while True:
+        byte = data[at]
+        at += 1
+        value |= (byte & 0x7F) << shift
+        shift += 7
+        if byte < 0x80:
+            return value, at
+
+
+def range_list_live(data, at, code):
+    """Whether the range list at `at` (DWARF 5) holds a range of kept code. The link writes 0 for
+    a dropped section's address, so a dropped body's ranges lie below the code."""
+    base = 0
+    while at < len(data):
+        kind = data[at]
+        at += 1
+        if kind == 0:  # end of list
+            return False
+        if kind in (1, 2, 3):  # through the address table: not in this program's form; count it kept
+            return True
+        if kind == 4:  # offset pair from the base
+            begin, at = uleb(data, at)
+            end, at = uleb(data, at)
+            if base >= code and end > begin:
+                return True
+        elif kind == 5:  # base address
+            base = int.from_bytes(data[at:at + 8], "little")
+            at += 8
+        elif kind == 6:  # start, end
+            begin = int.from_bytes(data[at:at + 8], "little")
+            end = int.from_bytes(data[at + 8:at + 16], "little")
+            at += 16
+            if begin >= code and end > begin:
+                return True
+        elif kind == 7:  # start, length
+            begin = int.from_bytes(data[at:at + 8], "little")
+            length, at = uleb(data, at + 8)
+            if begin >= code and length:
+                return True
+        else:
+            return True
+    return False
+
+
 def inlined_functions(program, linked):
     """The functions whose bodies were inlined into a function the link kept."""
+    table = sections(program)
+    code = min((address for address, _, _, flags in table.values() if "X" in flags), default=1)
     dump = subprocess.Popen(["readelf", "--debug-dump=info", "--wide", program], stdout=subprocess.PIPE,
                             text=True, errors="replace")
     names = {}      # DIE offset -> linkage name (or plain name)
     origins = {}    # DIE offset -> abstract origin or specification
     inlined = []    # (top-level function DIE, origin) for every inlined subroutine
     top_alive = {}  # top-level function DIE -> alive
+    top_ranges = {}  # top-level function DIE -> its range list, for a body in pieces
     top = None
     die = None
     tag = None
@@ -106,8 +166,9 @@ def inlined_functions(program, linked):
                 if tag == "DW_TAG_inlined_subroutine" and attribute == "DW_AT_abstract_origin" and top is not None:
                     inlined.append((top, origins[die]))
         elif attribute == "DW_AT_low_pc" and die == top:
-            # The link writes 0 where a dropped section's address was.
-            top_alive[top] = int(value.split()[-1], 16) != 0
+            top_alive[top] = int(value.split()[-1], 16) >= code
+        elif attribute == "DW_AT_ranges" and die == top:
+            top_ranges[top] = int(value.split()[-1], 16)
     dump.wait()
     if not has_debug:
         return None
@@ -119,8 +180,16 @@ def inlined_functions(program, linked):
             seen += 1
         return names.get(offset)
 
+    ranges = b""
+    if top_ranges and ".debug_rnglists" in table:
+        _, offset, size, _ = table[".debug_rnglists"]
+        with open(program, "rb") as f:
+            f.seek(offset)
+            ranges = f.read(size)
     for function, alive in top_alive.items():
-        if alive is None:  # a body in ranges only: alive when the link kept its symbol
+        if alive is None and function in top_ranges and ranges:  # a body in pieces (a cold part apart)
+            top_alive[function] = range_list_live(ranges, top_ranges[function], code)
+        elif alive is None:
             name = resolve(function)
             top_alive[function] = name is not None and name in linked
     reached = set()

@@ -10,6 +10,8 @@ player gets nothing. Each such method is either on the kept list with its reason
 check; an entry whose method now does its work fails too, so that the list stays true.
 
   seam_check.py --root SOURCE_DIR [--list FILE]
+  seam_check.py --root SOURCE_DIR --update      rewrite the list: drop the methods that work
+                                                now, add the new ones with a reason to write
 An entry is `Class::Method -- REASON`.
 """
 import argparse
@@ -19,6 +21,7 @@ import sys
 
 IMPLEMENTATION_FOLDERS = ("game/battle", "battleview")
 SEPARATOR = " -- "
+PLACEHOLDER = "REASON?"
 CONSTANT = re.compile(r"^return\s*(?:-?\s*(?:0x[0-9a-fA-F]+|\d+(?:\.\d*)?)[fFuUlL]*|true|false|nullptr|u?8?\"\"|\{\})\s*;$")
 
 
@@ -177,6 +180,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--root", required=True)
     parser.add_argument("--list", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "silent_seams.txt"))
+    parser.add_argument("--update", action="store_true", help="rewrite the list to what is silent now")
     args = parser.parse_args()
     found = silent_methods(os.path.join(args.root, "src"))
     listed, errors = {}, []
@@ -186,8 +190,20 @@ def main():
                 continue
             name, sep, reason = line.rstrip("\n").partition(SEPARATOR)
             listed[name.strip()] = reason.strip()
-            if not reason.strip():
+            if not reason.strip() or reason.strip() == PLACEHOLDER:
                 errors.append(f"{args.list}:{number}: {name.strip()}: give the reason it may stay silent")
+    if args.update:
+        with open(args.list, encoding="utf-8") as f:
+            header = [line for line in f if line.startswith("#")]
+        with open(args.list, "w", encoding="utf-8") as f:
+            f.writelines(header)
+            for name in sorted(found):
+                f.write(f"{name}{SEPARATOR}{listed.get(name) or PLACEHOLDER}\n")
+        for name in sorted(set(listed) - set(found)):
+            print(f"dropped (does its work now): {name}")
+        for name in sorted(set(found) - set(listed)):
+            print(f"added, write its reason in place of {PLACEHOLDER}: {name}")
+        return 0
     failures = 0
     for name in sorted(set(found) - set(listed)):
         print(f"silent seam method: {name} ({found[name]})")
