@@ -1,5 +1,7 @@
 #include "kernel/diagnostics/KernelReport.h"
 
+#include "kernel/diagnostics/KernelLogCap.h"
+
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
 

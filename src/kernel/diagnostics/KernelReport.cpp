@@ -1,5 +1,7 @@
 #include "kernel/diagnostics/KernelReport.h"
 
+#include "kernel/diagnostics/KernelLogCap.h"
+
 #include "kernel/diagnostics/KernelMessageBox.h"
 #include "kernel/diagnostics/KernelRefusal.h"
 #include "platform/os/OsDialogs.h"
@@ -36,10 +38,8 @@ std::atomic<bool> gDebuggerOutput{true};
 
 thread_local char tReportBuffer[KERNEL_REPORT_BUFFER];
 
-// The log's bounds: a script that warns on every pass of a loop would otherwise fill the disk.
-// Past the quiet size each place that reports (its format text) writes its first line and
-// counts the rest; past the full size only fatal reports and boxes are written. The counts
-// go into the log when it is let go (a new path, the end of the run) and before a fatal report.
+// The log's bounds (KernelLogCap.h): a script that warns on every pass of a loop would
+// otherwise fill the disk.
 std::size_t gQuietBytes = KERNEL_LOG_QUIET_BYTES;
 std::size_t gFullBytes = KERNEL_LOG_FULL_BYTES;
 std::size_t gLogBytes = 0;

@@ -10,11 +10,6 @@
 inline constexpr std::size_t KERNEL_REPORT_BUFFER = 1024;   // formatted reports are cut at 1023 bytes
 inline constexpr std::size_t KERNEL_FATAL_BUFFER = 2048;    // fatal messages are cut at 2047 bytes
 inline constexpr std::size_t KERNEL_LOG_PATH_MAX = 260;
-// Past the quiet size the log writes the first line of each place that reports and counts the
-// rest; past the full size it writes only fatal reports and boxes. The counts are written when
-// the log is let go and before a fatal report.
-inline constexpr std::size_t KERNEL_LOG_QUIET_BYTES = std::size_t{4} << 20;
-inline constexpr std::size_t KERNEL_LOG_FULL_BYTES = std::size_t{8} << 20;
 
 void KernelDebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void KernelWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -32,8 +27,6 @@ KernelLogHook KernelGetLogHook();
 // and each write is flushed before it returns.
 void KernelLogAppend(const char* text);
 void KernelSetLogPath(const char* path);
-// The quiet and full sizes (tests make them small).
-void KernelSetLogCap(std::size_t quietBytes, std::size_t fullBytes);
 const char* KernelGetLogPath();
 
 // Where a fatal report goes once it has been logged. The program's hook shows the box and
