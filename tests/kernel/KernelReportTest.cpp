@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +24,8 @@ class KernelReportTest : public ::testing::Test {
   }
   void TearDown() override {
     KernelSetLogHook(nullptr);
-    KernelSetLogCap(KERNEL_LOG_QUIET_BYTES, KERNEL_LOG_FULL_BYTES);
+    // Test processes keep every line (tests/support/TestEnvironment.cpp).
+    KernelSetLogCap(SIZE_MAX, SIZE_MAX);
   }
   std::string Log() const { return testsupport::ReadFileBytes(log_); }
 
@@ -153,7 +155,7 @@ TEST_F(KernelReportTest, HeldBackCountsGoWithTheLogTheyBelongTo) {
   const std::string next = dir_ + "/next.log";
   KernelSetLogPath(next.c_str());
   EXPECT_NE(Log().find("Not written: "), std::string::npos) << Log();
-  KernelSetLogCap(KERNEL_LOG_QUIET_BYTES, KERNEL_LOG_FULL_BYTES);
+  KernelSetLogCap(SIZE_MAX, SIZE_MAX);
   KernelWarning("pass %d", 0);
   EXPECT_EQ(testsupport::ReadFileBytes(next), "WARNING: pass 0\n");
 }

@@ -92,6 +92,7 @@ std::FILE* OpenLog() {
   }
   gLogFile = std::fopen(gLogPath, "a");
   if (gLogFile && !OsGetOpenFileIdentity(gLogFile, gLogIdentity)) CloseLog();
+  if (OsFileInfo info; gLogFile && OsGetFileInfo(gLogPath, info)) gLogBytes = info.size;
   return gLogFile;
 }
 
@@ -112,6 +113,9 @@ void WriteHeldBackCounts();
 // Whether a report of the place `format` goes into the log; false when it was counted instead.
 // Under the log's lock.
 bool LogTakes(const char* format, const char* prefix, const char* text) {
+  if (gLogBytes < gQuietBytes) return true;
+  // The size is the file's: a log emptied or replaced behind the game's back is small again.
+  if (OsFileInfo info; OsGetFileInfo(gLogPath, info) && info.size < gLogBytes) gLogBytes = info.size;
   if (gLogBytes < gQuietBytes) return true;
   if (!gHeldBack) gHeldBack = new std::map<const char*, TLogCount>();
   if (!gCountsAtExit) {
