@@ -242,8 +242,8 @@ int32_t SystemStartup(const std::string& commandWord, ShellGameFactory factory, 
   CProductConfig& config = ProductConfig();
   if (!config.Read()) KernelFatalErrorF("Missing critical files. Try reinstalling the game to fix this error.");
   // The lock lives in the user folder, so the folders come first.
-  if (!PrepareUserFolders(config.mSystemName, config.mUserFolder)) {
-    std::fprintf(stderr, "salient: cannot create the user folder\n");
+  if (std::string why; !PrepareUserFolders(config.mSystemName, config.mUserFolder, &why)) {
+    std::fprintf(stderr, "salient: cannot create the user folder: %s\n", why.c_str());
     return STARTUP_NO_GAME;
   }
   char userFolder[KERNEL_MAX_PATH] = {};

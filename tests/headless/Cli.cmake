@@ -13,7 +13,8 @@
 #   says_why          runs that cannot do what they were asked end with a code and a message that
 #                     says why, never 0: options that do not go together, a missing or empty turn
 #                     folder, a save frame past the half-turn's idle frames (2); a script that does
-#                     not compile (7); a script caught in a loop (3)
+#                     not compile (7); a script caught in a loop (3); a user folder of 268
+#                     characters, whose paths cannot be made, says so with its length (2)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
@@ -110,6 +111,15 @@ elseif(CASE STREQUAL "says_why")
   endforeach()
   if(EXISTS ${WORK}/a.sav OR EXISTS ${WORK}/b.sav)
     message(FATAL_ERROR "a run that was refused wrote a save")
+  endif()
+  # A user folder of 268 characters: no path in it fits, and the run says so before anything.
+  string(LENGTH "${WORK}/" used)
+  math(EXPR pad "268 - ${used}")
+  string(REPEAT "d" ${pad} name)
+  set(ENV{SALIENT_DOCUMENTS} ${WORK}/${name})
+  expect_code(2 ${game})
+  if(NOT err MATCHES "cannot use the user folder: [^\n]* is [0-9]+ characters long, and a path may hold at most 259")
+    message(FATAL_ERROR "a user folder of 268 characters did not say why it cannot be used:\n${err}")
   endif()
 else()
   message(FATAL_ERROR "no case ${CASE}")

@@ -1,7 +1,8 @@
 # The start shared by the games by mail (PbemGame.cmake, PbemCoop.cmake): a fresh WORK, the
 # account files of alice and bob, the loopback server (SERVER) started on a free port in the
 # background with its address in `address`, and `stop_server` / `fail`, which stop it by its
-# pid; a player's visit (`visit`), the check of the turns both players sent and received
+# pid; a player's visit (`visit`), a game challenged, accepted and its forces bought
+# (`computer_game_bought`), the check of the turns both players sent and received
 # (`check_turns`) and the game's end (`end_game`).
 # WORK is made anew, and the game's wall time counts from here.
 file(REMOVE_RECURSE ${WORK})
@@ -64,6 +65,22 @@ macro(visit player)
   file(APPEND ${WORK}/${player}.digest "${visit}")
   string(REGEX MATCHALL "game [0-9]+ (downloaded|uploaded) in [0-9.]+ ms" times "${visit_log}")
   list(APPEND timings ${times})
+endmacro()
+
+# The challenge of `entry` issued by alice for side 0 and accepted by bob, then the forces bought
+# by mail: alice's step, then bob's, whose receipt begins the battle on alice's next visit.
+macro(computer_game_bought entry)
+  visit(alice --register 1 --issue "${entry}" --side 0)
+  visit(bob --register 1 --accept 1)
+  string(REPLACE "*" "\\*" pattern "${entry}")
+  if(NOT visit MATCHES "accepted ${pattern} of alice")
+    fail("bob did not accept alice's challenge:\n${visit}")
+  endif()
+  visit(alice)
+  visit(bob)
+  if(NOT visit MATCHES "sent force step 3\n")
+    fail("bob did not buy his force on alice's step:\n${visit}")
+  endif()
 endmacro()
 
 # Every turn one player sent, the other received and replayed to the same end: each line

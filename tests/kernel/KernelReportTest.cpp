@@ -1,10 +1,13 @@
 #include "kernel/diagnostics/KernelReport.h"
 
+#include "kernel/diagnostics/KernelLogCap.h"
+
 #include "support/Fatal.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +22,11 @@ class KernelReportTest : public ::testing::Test {
     log_ = dir_ + "/error.log";
     KernelSetLogPath(log_.c_str());
   }
-  void TearDown() override { KernelSetLogHook(nullptr); }
+  void TearDown() override {
+    KernelSetLogHook(nullptr);
+    // Test processes keep every line (tests/support/TestEnvironment.cpp).
+    KernelSetLogCap(SIZE_MAX, SIZE_MAX);
+  }
   std::string Log() const { return testsupport::ReadFileBytes(log_); }
 
   std::string dir_, log_;
@@ -108,6 +115,49 @@ TEST_F(KernelReportTest, FatalMessageCutAt2047Bytes) {
   } catch (const KernelFatalException& e) {
     EXPECT_EQ(std::string(e.what()).size(), 2047u);
   }
+}
+
+// A loop that warns on every pass: past the quiet size each place writes its first line and
+// counts the rest, past the full size only a fatal report is written, and the counts come out
+// when the log is let go. The lines before the quiet size all stand.
+TEST_F(KernelReportTest, AFloodOfRepeatedLinesIsCountedNotWritten) {
+  KernelSetLogCap(1000, 4000);
+  for (int i = 0; i < 40; ++i) KernelDebugPrint("early line %02d", i);  // 600 bytes
+  for (int pass = 0; pass < 100000; ++pass) KernelWarning("the loop warns on pass %d", pass);
+  KernelDebugPrint("another place %d", 1);
+  KernelDebugPrint("another place %d", 2);
+  const std::string quiet = Log();
+  EXPECT_LT(quiet.size(), 2000u);
+  for (int i = 0; i < 40; ++i) EXPECT_NE(quiet.find("early line " + std::to_string(100 + i).substr(1)), std::string::npos);
+  EXPECT_NE(quiet.find("WARNING: the loop warns on pass 0\n"), std::string::npos);
+  EXPECT_EQ(quiet.find("pass 99999"), std::string::npos);
+  EXPECT_NE(quiet.find("another place 1\n"), std::string::npos);
+  EXPECT_EQ(quiet.find("another place 2"), std::string::npos);
+
+  // Past the full size a new place writes nothing either; a fatal report still does, and the
+  // counts come before it.
+  for (int i = 0; i < 400; ++i) {
+    KernelWarning("a place of its own %d", i);
+    KernelDebugPrint("%s", std::string(30, 'p').c_str());
+  }
+  EXPECT_FATAL(KernelFatalErrorF("the end %d", 1), "the end 1");
+  const std::string full = Log();
+  EXPECT_LT(full.size(), 6000u);
+  EXPECT_NE(full.find("Not written: 99"), std::string::npos) << full;
+  EXPECT_NE(full.find("lines like: WARNING: the loop warns on pass "), std::string::npos) << full;
+  EXPECT_NE(full.find("ERROR\nthe end 1\n"), std::string::npos);
+}
+
+// The counts of a log are written into it when the log moves: a new log starts whole again.
+TEST_F(KernelReportTest, HeldBackCountsGoWithTheLogTheyBelongTo) {
+  KernelSetLogCap(100, 200);
+  for (int pass = 0; pass < 1000; ++pass) KernelWarning("pass %d", pass);
+  const std::string next = dir_ + "/next.log";
+  KernelSetLogPath(next.c_str());
+  EXPECT_NE(Log().find("Not written: "), std::string::npos) << Log();
+  KernelSetLogCap(SIZE_MAX, SIZE_MAX);
+  KernelWarning("pass %d", 0);
+  EXPECT_EQ(testsupport::ReadFileBytes(next), "WARNING: pass 0\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/os/OsLinkLauncher.h"
 #include "shell/core/ProductConfig.h"
 #include "shell/core/ShellServices.h"
+#include "shell/UserFolders.h"
 #include "support/LocalHttpServer.h"
 #include "support/RecordingMetrics.h"
 #include "support/ScopedEnv.h"
@@ -163,6 +164,28 @@ TEST_F(ShellServicesTest, OnlyAWebLinkRunsAfterExit) {
   OsSetSpawnHook(nullptr);
   ASSERT_EQ(spawned.size(), 1u);
   EXPECT_EQ(spawned[0], (std::vector<std::string>{"xdg-open", "https://example.org/patch-notes"}));
+}
+
+// A user folder that cannot be made says why, for the player to mend: a path too long for the
+// game's paths (a Documents folder of 268 characters) gives its length and the limit, a file
+// where a folder should be the system's reason.
+TEST_F(ShellServicesTest, AUserFolderThatCannotBeMadeSaysWhy) {
+  const std::string base = testsupport::MakeTempDir("user_folders") + "/";
+  std::string why;
+  {
+    testsupport::ScopedEnv documents("SALIENT_DOCUMENTS", (base + std::string(268 - base.size(), 'd')).c_str());
+    EXPECT_FALSE(PrepareUserFolders("MYSYS", "My Games/MYSYS", &why));
+    EXPECT_NE(why.find(" characters long, and a path may hold at most 259"), std::string::npos) << why;
+  }
+  testsupport::WriteFileBytes(base + "blocked", "a file, not a folder");
+  {
+    testsupport::ScopedEnv documents("SALIENT_DOCUMENTS", (base + "blocked").c_str());
+    why.clear();
+    EXPECT_FALSE(PrepareUserFolders("MYSYS", "My Games/MYSYS", &why));
+    EXPECT_NE(why.find("cannot make " + base + "blocked/My Games"), std::string::npos) << why;
+  }
+  testsupport::ScopedEnv documents("SALIENT_DOCUMENTS", (base + "fine").c_str());
+  EXPECT_TRUE(PrepareUserFolders("MYSYS", "My Games/MYSYS", &why));
 }
 
 TEST_F(ShellServicesTest, UserPathsMoveToThisMachine) {

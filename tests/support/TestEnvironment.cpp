@@ -4,8 +4,10 @@
 #include "support/TestPaths.h"
 
 #include "kernel/diagnostics/KernelReport.h"
+#include "kernel/diagnostics/KernelLogCap.h"
 #include "support/NumberedName.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,6 +74,9 @@ class SalientTestEnvironment : public ::testing::Environment {
     KernelSetDebuggerOutputEnabled(std::getenv("SALIENT_TEST_VERBOSE") != nullptr);
     std::string root = testsupport::MakeTempDir("env");
     KernelSetLogPath((root + "/error.log").c_str());
+    // A test process keeps every line: its tests read what they reported from one log that
+    // many tests fill.
+    KernelSetLogCap(SIZE_MAX, SIZE_MAX);
     std::string docs = root + "/Documents";
     std::filesystem::create_directories(docs);
     setenv("SALIENT_DOCUMENTS", docs.c_str(), 1);

@@ -161,9 +161,12 @@ bool ReadOwnForce(const THeadlessOptions& options, std::int32_t side, std::vecto
 }
 
 // The battle of a downloaded game: the received turn replayed, then this player's half-turn
-// played until it is handed to the lobby (`sent`). Gives the runner's exit code.
+// played until it is handed to the lobby (`sent`). A finished game (`over`) is only watched: its
+// last turn replayed to the result. A battle that ends on this machine, in the replay or in the
+// half-turn, goes up at once as the game's last turn, with the game over. Gives the runner's exit
+// code.
 int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, CLanLobby& lobby, std::string& digest,
-                       std::string& error, bool& sent) {
+                       std::string& error, bool& sent, bool over) {
   TCampaignEntry entry;
   const std::string entryText = host.entry.substr(0, host.entry.find('?'));
   // The entry came from the server: only a game for two players of a folder this player holds.
@@ -173,7 +176,7 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
   }
   // A co-operative game: the lobby's side of this player is its partner's number.
   host.localSide = host.side == 1 ? 1 : 0;
-  if (entry.kind >= 2) return PlayCoopDownloadedGame(given, entry, host.turn, host.localSide, lobby, digest, error, sent);
+  if (entry.kind >= 2) return PlayCoopDownloadedGame(given, entry, host.turn, host.localSide, lobby, digest, error, sent, over);
   THeadlessOptions options = given;
   options.campaign = CampaignEntryFolder(entry);
   options.scenario = entry.scenario;
@@ -240,7 +243,8 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
     }
     if (!replay.InStep()) result = HEADLESS_EXIT_OUT_OF_STEP;
   }
-  if (battle.State().mSideToMove != local || battle.State().mWinner != NO_WINNER) {
+  if (const int end = EndPbemBattle(battle, over, digest, sent, result); end >= 0) return end;
+  if (battle.State().mSideToMove != local) {
     digest += KernelFormat("no turn to play: side %d to move, winner %d\n", battle.State().mSideToMove, battle.State().mWinner);
     return result;
   }
@@ -251,8 +255,11 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
   watch.TurnBegins(battle);
   CComputerSides sides(battle, options.aiSides, [&session] { return session.AnswerYes(); });
   const auto sendTurn = [&] {
-    const std::int32_t halfTurn = battle.State().mHalfTurn - 1;
+    // A battle that ended in the half-turn sends it before its end of turn.
+    const bool last = battle.State().mWinner != NO_WINNER;
+    const std::int32_t halfTurn = battle.State().mHalfTurn - (last ? 0 : 1);
     AddHeadlessChat(battle, chat, halfTurn);
+    if (last) return sent = SendLastPbemTurn(battle, digest);
     sent = SaveHeadlessTurn(battle);
     digest += KernelFormat("%s turn %d end %s state %s\n", sent ? "sent" : "not sent", halfTurn,
                            TurnEndHash(battle).c_str(), watch.Hash().c_str());
@@ -367,9 +374,8 @@ int RunHeadlessPbem(const THeadlessOptions& options, std::string& digest, std::s
       if (!game.gameOver) result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
       continue;
     }
-    if (game.gameOver) continue;
     bool sent = false;
-    result = WorseHeadlessExit(result, PlayDownloadedGame(options, host, lobby, digest, error, sent));
+    result = WorseHeadlessExit(result, PlayDownloadedGame(options, host, lobby, digest, error, sent, game.gameOver));
     if (!sent) continue;
     const auto uploadStart = std::chrono::steady_clock::now();
     Pump(lobby, [&] { return lobby.UploadResult() != LOBBY_UPLOAD_WAITING; });

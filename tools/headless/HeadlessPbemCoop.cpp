@@ -25,7 +25,7 @@ std::int32_t RoundStep(const CBattleDisplay& battle) { return battle.State().mHa
 
 int PlayCoopDownloadedGame(const THeadlessOptions& given, const TCampaignEntry& entry, const std::string& turn,
                            std::int32_t partner, CBattleLobby& lobby, std::string& digest, std::string& error,
-                           bool& sent) {
+                           bool& sent, bool over) {
   THeadlessOptions options = given;
   options.campaign = CampaignEntryFolder(entry);
   options.scenario = entry.scenario;
@@ -69,7 +69,8 @@ int PlayCoopDownloadedGame(const THeadlessOptions& given, const TCampaignEntry& 
     }
     if (!replay.outOfStep.empty()) result = HEADLESS_EXIT_OUT_OF_STEP;
   }
-  if (battle.State().mSideToMove != 0 || battle.State().mCoopPhase != partner || battle.State().mWinner != NO_WINNER) {
+  if (const int end = EndPbemBattle(battle, over, digest, sent, result); end >= 0) return end;
+  if (battle.State().mSideToMove != 0 || battle.State().mCoopPhase != partner) {
     digest += KernelFormat("no turn to play: side %d phase %d to move, winner %d\n", battle.State().mSideToMove,
                            battle.State().mCoopPhase, battle.State().mWinner);
     return result;
@@ -86,6 +87,7 @@ int PlayCoopDownloadedGame(const THeadlessOptions& given, const TCampaignEntry& 
   const std::int32_t halfTurn = battle.State().mHalfTurn;
   const auto sendTurn = [&] {
     AddHeadlessChat(battle, chat, halfTurn);
+    if (battle.State().mWinner != NO_WINNER) return sent = SendLastPbemTurn(battle, digest);
     sent = SaveHeadlessTurn(battle);
     digest += KernelFormat("%s turn %d partner %d end %s state %s\n", sent ? "sent" : "not sent", halfTurn, partner,
                            TurnEndHash(battle).c_str(), watch.Hash().c_str());

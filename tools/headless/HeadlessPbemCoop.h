@@ -24,7 +24,8 @@ struct THeadlessOptions;
 
 // One downloaded co-operative game of the entry: `turn` is the received turn file (empty for
 // a new game), `partner` this player's co-op number. `sent` tells whether a turn was handed to
-// `lobby`. Gives the runner's exit code.
+// `lobby`. A finished game (`over`) is only watched to its result; a battle that ends here goes
+// up as the game's last turn. Gives the runner's exit code.
 int PlayCoopDownloadedGame(const THeadlessOptions& given, const TCampaignEntry& entry, const std::string& turn,
                            std::int32_t partner, CBattleLobby& lobby, std::string& digest, std::string& error,
-                           bool& sent);
+                           bool& sent, bool over);

@@ -5,6 +5,7 @@
 #include "battle/orders/ControllerPacer.h"
 #include "tools/headless/HeadlessBattle.h"
 #include "tools/headless/HeadlessTurnFiles.h"
+#include "kernel/text/KernelText.h"
 
 int PlayPbemHalfTurn(CHeadlessBattle& session, CComputerSides& sides, CControllerPacer& pacer, CReplayEndWatch& watch,
                      std::int32_t maxTicks, const std::function<bool()>& sendTurn,
@@ -22,6 +23,12 @@ int PlayPbemHalfTurn(CHeadlessBattle& session, CComputerSides& sides, CControlle
       result = WorseHeadlessExit(result, HEADLESS_EXIT_WATCHDOG);
       break;
     }
+    // A battle that ends in this half-turn ends it: the turn goes up as the game's last.
+    if (battle.State().mWinner != NO_WINNER) {
+      sent = sendTurn();
+      ended = true;
+      break;
+    }
     watch.BeforeInput(battle);
     const bool computer = sides.BeforeInput();
     const TControllerStep step = pacer.BeforeInput(battle, !computer, !watch.Done());
@@ -36,4 +43,24 @@ int PlayPbemHalfTurn(CHeadlessBattle& session, CComputerSides& sides, CControlle
   battle.TurnFiles().SetTurnOrdersObserver(nullptr);
   if (ended && !sent) result = WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
   return result;
+}
+
+bool SendLastPbemTurn(CBattleDisplay& battle, std::string& digest) {
+  const bool sent = SaveHeadlessTurn(battle);
+  digest += KernelFormat("%s last turn %d end %s: side %d won\n", sent ? "sent" : "not sent", battle.State().mHalfTurn,
+                         TurnEndHash(battle).c_str(), battle.State().mWinner);
+  return sent;
+}
+
+int EndPbemBattle(CBattleDisplay& battle, bool over, std::string& digest, bool& sent, int result) {
+  const std::int32_t winner = battle.State().mWinner;
+  if (over) {
+    digest += winner != NO_WINNER ? KernelFormat("game over: side %d won\n", winner) : "game over: no winner\n";
+    return result;
+  }
+  if (winner == NO_WINNER) return -1;
+  // This machine saw the end: the other player learns it from this turn, and the server closes
+  // the game with it.
+  sent = SendLastPbemTurn(battle, digest);
+  return sent ? result : WorseHeadlessExit(result, HEADLESS_EXIT_REFUSED);
 }

@@ -5,6 +5,7 @@
 #include "data/UserFile.h"
 #include "game/achievements/Achievements.h"
 #include "kernel/diagnostics/KernelReport.h"
+#include "kernel/files/KernelUserFolder.h"
 #include "tools/headless/HeadlessBattle.h"
 #include "tools/headless/HeadlessCardValues.h"
 #include "tools/headless/HeadlessCampaign.h"
@@ -23,12 +24,20 @@
 
 namespace {
 
-// The log in the user folder, its folder made when missing; "" when the path does not fit.
-std::string UseUserLog() {
+// The log in the user folder, its folder made when missing; "" with the reason in `why` when the
+// path does not fit or the folder cannot be made.
+std::string UseUserLog(std::string& why) {
   char path[KERNEL_MAX_PATH];
-  if (!UserFilePath("error.log", path)) return std::string();
+  if (!UserFilePath("error.log", path)) {
+    why = KernelUserPathProblem("error.log", UserFilesFolder());
+    return std::string();
+  }
   std::error_code failed;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failed);
+  if (failed) {
+    why = "cannot make " + std::filesystem::path(path).parent_path().string() + ": " + failed.message();
+    return std::string();
+  }
   // Emptied now, as the program's first line empties it: no warning of an earlier run is
   // counted for this one.
   std::ofstream(path, std::ios::trunc);
@@ -77,7 +86,12 @@ int main(int argc, char** argv) {
     }
     setenv("SALIENT_DOCUMENTS", absolute.lexically_normal().c_str(), 1);
   }
-  const std::string log = UseUserLog();
+  std::string why;
+  const std::string log = UseUserLog(why);
+  if (log.empty()) {
+    std::fprintf(stderr, "battle_headless: cannot use the user folder: %s\n", why.c_str());
+    return HEADLESS_EXIT_USAGE;
+  }
   // Reports go to the log alone from the start: standard error carries the runner's own lines,
   // also before a battle is set up (the play-by-mail client's HTTP replies come before it).
   KernelSetDebuggerOutputEnabled(false);

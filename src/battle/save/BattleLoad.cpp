@@ -247,8 +247,19 @@ bool CBattleSaveGame::LoadBattle(CParserFile& file) {
     TReplaySection replay;
     std::vector<TChatMessage> chat;
     std::string why;
+    // An answer adds at most a turn's lines to the chat this machine kept; more is refused
+    // before a line is read.
+    const std::uint32_t chatLines =
+        answers ? static_cast<std::uint32_t>(sent.chat.size()) + CHAT_LINES_PER_TURN : CHAT_LINES_UNCHECKED;
+    if (ReadChatSection(file, chat, why, chatLines) == ETurnSection::Damaged) {
+      if (answers) {
+        mBattle.TurnFiles().RefuseReceivedTurn(why);
+      } else {
+        KernelWarning("Battle file: %s", why.c_str());
+      }
+      return false;
+    }
     if (ReadForceSection(file, entries, force, why) == ETurnSection::Damaged ||
-        ReadChatSection(file, chat, why) == ETurnSection::Damaged ||
         ReadReplaySection(file, mBattle.GetSyncTrace() != nullptr, replay, why) == ETurnSection::Damaged) {
       KernelWarning("Battle file: %s", why.c_str());
       return false;

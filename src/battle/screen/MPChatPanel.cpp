@@ -103,8 +103,11 @@ void CMPChatPanel::OnChatOK() {
     AddChatMessage(std::move(message));
   }
   mBattle.UI().HideScreen(kScreen);
-  // A force step hands the move on with its purchase: it is never a message alone.
-  if (mState.mChatSendMode) mBattle.TurnFiles().SendTurnFile(mState.mForcePhase == 0);
+  // A force step hands the move on with its purchase: it is never a message alone. Nor is the
+  // last turn of a battle that ended: it goes whole, with the state it began in, so that the
+  // other player checks and replays it as any turn and the server counts it as one.
+  if (mState.mChatSendMode)
+    mBattle.TurnFiles().SendTurnFile(mState.mForcePhase == 0 && mState.mWinner == NO_WINNER);
 }
 
 // A chat line that goes with the turn, as the panel's OK adds one.

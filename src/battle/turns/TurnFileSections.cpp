@@ -162,12 +162,17 @@ ETurnSection ReadReplaySection(CParserFile& file, bool readTrace, TReplaySection
   return Finish(file, "[REPLAY]", error);
 }
 
-ETurnSection ReadChatSection(CParserFile& file, std::vector<TChatMessage>& out, std::string& error) {
+ETurnSection ReadChatSection(CParserFile& file, std::vector<TChatMessage>& out, std::string& error,
+                             std::uint32_t maxLines) {
   out.clear();
   CParserChunk* chunk = file.FindChunk("MPCHAT");
   if (!chunk) return ETurnSection::Absent;
   std::uint32_t count = 0;
   chunk->GetUnsigned("MPCT", count);
+  if (count > maxLines) {
+    return Damaged(error, "[MPCHAT]: MPCT " + std::to_string(count) + ", more lines than the " +
+                              std::to_string(maxLines) + " a turn of this game can hold");
+  }
   // A message missing from the file is still a message (no side, no text), but a count that
   // the lines could not hold is no chat at all.
   if (count > chunk->GetLineCount()) return Damaged(error, "[MPCHAT]: MPCT " + std::to_string(count));

@@ -32,6 +32,13 @@ inline constexpr std::uint32_t CHAT_TEXT_READ_BYTES = 2000;
 inline constexpr std::uint32_t CHAT_TEXT_BUFFER_BYTES = 2048;
 static_assert(CHAT_TEXT_BUFFER_BYTES % 2 == 0 && CHAT_TEXT_READ_BYTES + 2 <= CHAT_TEXT_BUFFER_BYTES);
 
+// The chat lines a turn may add: a player writes one line in the chat panel's box each time it
+// opens to send a turn, and it opens so once a turn. A received turn whose sender added more
+// is refused. A file's chat is the battle's whole history, one line a turn at most: a reader
+// that does not know the history takes at most CHAT_LINES_UNCHECKED lines.
+inline constexpr std::uint32_t CHAT_LINES_PER_TURN = 1;
+inline constexpr std::uint32_t CHAT_LINES_UNCHECKED = 4096;
+
 // The highest multiplayer force phase (0 none, 1 to 3 the steps of choosing forces).
 inline constexpr std::uint32_t MAX_FORCE_PHASE = 3;
 
@@ -95,7 +102,9 @@ void WriteForceSection(std::FILE* file, std::uint8_t phase, const CBattleMap* ma
 // an error the file holds after the read makes the section damaged. `readTrace` asks for the
 // "[TRACE]" chunk too (a battle without a trace leaves it).
 ETurnSection ReadReplaySection(CParserFile& file, bool readTrace, TReplaySection& out, std::string& error);
-ETurnSection ReadChatSection(CParserFile& file, std::vector<TChatMessage>& out, std::string& error);
+// A chat of more than `maxLines` lines is damaged, refused before a line of it is read.
+ETurnSection ReadChatSection(CParserFile& file, std::vector<TChatMessage>& out, std::string& error,
+                             std::uint32_t maxLines = CHAT_LINES_UNCHECKED);
 // `entryCount` is each side's count of pre-placed entries: no bit is set at or beyond it.
 ETurnSection ReadForceSection(CParserFile& file, const std::uint32_t (&entryCount)[2], TForceSection& out,
                               std::string& error);

@@ -1,5 +1,7 @@
 #include "kernel/diagnostics/KernelReport.h"
 
+#include "kernel/diagnostics/KernelLogCap.h"
+
 #include "kernel/diagnostics/KernelMessageBox.h"
 #include "kernel/diagnostics/KernelRefusal.h"
 #include "platform/os/OsDialogs.h"
@@ -11,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -33,6 +37,21 @@ std::atomic<KernelFatalHook> gFatalHook{&KernelDefaultFatalHook};
 std::atomic<bool> gDebuggerOutput{true};
 
 thread_local char tReportBuffer[KERNEL_REPORT_BUFFER];
+
+// The log's bounds (KernelLogCap.h): a script that warns on every pass of a loop would
+// otherwise fill the disk.
+std::size_t gQuietBytes = KERNEL_LOG_QUIET_BYTES;
+std::size_t gFullBytes = KERNEL_LOG_FULL_BYTES;
+std::size_t gLogBytes = 0;
+struct TLogCount {
+  std::string first;  // the first line held back, as it would have been written
+  unsigned long long count = 0;
+};
+// The places that reported past the quiet size, and how many of their lines were held back;
+// a place beyond the table's size is counted under the null key.
+constexpr std::size_t kCountedPlaces = 1024;
+std::map<const char*, TLogCount>* gHeldBack = nullptr;
+bool gCountsAtExit = false;
 
 const char* FormatReport(const char* format, va_list args) {
   std::vsnprintf(tReportBuffer, sizeof tReportBuffer, format, args);
@@ -69,9 +88,11 @@ std::FILE* OpenLog() {
     if (!emptied) return nullptr;
     std::fclose(emptied);
     gLogEmptied = true;
+    gLogBytes = 0;
   }
   gLogFile = std::fopen(gLogPath, "a");
   if (gLogFile && !OsGetOpenFileIdentity(gLogFile, gLogIdentity)) CloseLog();
+  if (OsFileInfo info; gLogFile && OsGetFileInfo(gLogPath, info)) gLogBytes = info.size;
   return gLogFile;
 }
 
@@ -80,16 +101,70 @@ void AppendLine(std::initializer_list<const char*> pieces) {
   std::lock_guard<std::recursive_mutex> guard(LogLock());
   std::FILE* f = OpenLog();
   if (!f) return;
-  for (const char* piece : pieces) std::fputs(piece, f);
+  for (const char* piece : pieces) {
+    std::fputs(piece, f);
+    gLogBytes += std::strlen(piece);
+  }
   std::fflush(f);
+}
+
+void WriteHeldBackCounts();
+
+// Whether a report of the place `format` goes into the log; false when it was counted instead.
+// Under the log's lock.
+bool LogTakes(const char* format, const char* prefix, const char* text) {
+  if (gLogBytes < gQuietBytes) return true;
+  // The size is the file's: a log emptied or replaced behind the game's back is small again.
+  if (OsFileInfo info; OsGetFileInfo(gLogPath, info) && info.size < gLogBytes) gLogBytes = info.size;
+  if (gLogBytes < gQuietBytes) return true;
+  if (!gHeldBack) gHeldBack = new std::map<const char*, TLogCount>();
+  if (!gCountsAtExit) {
+    gCountsAtExit = true;
+    std::atexit([] {
+      std::lock_guard<std::recursive_mutex> guard(LogLock());
+      WriteHeldBackCounts();
+    });
+  }
+  if (gHeldBack->empty()) {
+    AppendLine({"The log is past its quiet size: each place that reports writes its first line from here, and "
+                "its later lines are counted\n"});
+  }
+  const char* key = gHeldBack->size() < kCountedPlaces || gHeldBack->count(format) ? format : nullptr;
+  const bool first = gHeldBack->count(key) == 0;
+  TLogCount& counted = (*gHeldBack)[key];
+  if (first && key && gLogBytes < gFullBytes) return true;
+  if (counted.count++ == 0) counted.first = std::string(prefix) + text;
+  return false;
+}
+
+// "N more lines like: <first one held back>" for each place that had lines held back.
+void WriteHeldBackCounts() {
+  if (!gHeldBack) return;
+  std::map<const char*, TLogCount> counts;
+  counts.swap(*gHeldBack);
+  for (const auto& [place, counted] : counts) {
+    if (counted.count == 0) continue;
+    char line[KERNEL_REPORT_BUFFER + 64];
+    std::snprintf(line, sizeof line, "Not written: %llu lines%s like: %s\n", counted.count,
+                  place ? "" : " of many places", counted.first.c_str());
+    AppendLine({line});
+  }
 }
 
 }  // namespace
 
 void KernelLogAppend(const char* text) { AppendLine({text}); }
 
+void KernelSetLogCap(std::size_t quietBytes, std::size_t fullBytes) {
+  std::lock_guard<std::recursive_mutex> guard(LogLock());
+  gQuietBytes = quietBytes;
+  gFullBytes = fullBytes < quietBytes ? quietBytes : fullBytes;
+}
+
 void KernelSetLogPath(const char* path) {
   std::lock_guard<std::recursive_mutex> guard(LogLock());
+  // The counts of the log let go belong in it.
+  WriteHeldBackCounts();
   CloseLog();
   std::snprintf(gLogPath, sizeof gLogPath, "%s", path ? path : "");
   gLogEmptied = false;
@@ -113,7 +188,7 @@ void KernelDebugPrint(const char* format, ...) {
     std::lock_guard<std::recursive_mutex> guard(LogLock());
     KernelDebuggerOutput(text);
     KernelDebuggerOutput("\n");
-    AppendLine({text, "\n"});
+    if (LogTakes(format, "", text)) AppendLine({text, "\n"});
   }
   if (KernelLogHook hook = gLogHook.load()) hook(text);
 }
@@ -127,7 +202,7 @@ void KernelWarning(const char* format, ...) {
   KernelDebuggerOutput("WARNING: ");
   KernelDebuggerOutput(text);
   KernelDebuggerOutput("\n");
-  AppendLine({"WARNING: ", text, "\n"});
+  if (LogTakes(format, "WARNING: ", text)) AppendLine({"WARNING: ", text, "\n"});
 }
 
 void KernelFatalError(const char* message, const char* sourceFile, int line) {
@@ -142,6 +217,7 @@ void KernelFatalError(const char* message, const char* sourceFile, int line) {
     KernelDebuggerOutput("ERROR\n");
     KernelDebuggerOutput(saved);
     KernelDebuggerOutput("\n");
+    WriteHeldBackCounts();
     AppendLine({"ERROR\n", saved, "\n"});
     char where[KERNEL_REPORT_BUFFER];
     std::snprintf(where, sizeof where, "%s(%d) : Failed\nERROR\n", file, line);

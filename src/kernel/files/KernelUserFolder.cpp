@@ -47,6 +47,13 @@ bool KernelUserPath(const char* name, char* out, const char* subfolder) {
   return WritePath(UserPath(name, subfolder), out);
 }
 
+std::string KernelUserPathProblem(const char* name, const char* subfolder) {
+  const std::string path = UserPath(name, subfolder);
+  if (path.size() < KERNEL_MAX_PATH) return {};
+  return path + " is " + std::to_string(path.size()) + " characters long, and a path may hold at most " +
+         std::to_string(KERNEL_MAX_PATH - 1) + ": choose a shorter user folder (SALIENT_DOCUMENTS or XDG_DATA_HOME)";
+}
+
 bool KernelCreateUserFolder(const char* name, const char* subfolder) {
   char path[KERNEL_MAX_PATH];
   if (!KernelUserPath(name, path, subfolder)) return false;

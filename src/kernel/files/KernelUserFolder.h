@@ -7,11 +7,15 @@
 #include "kernel/files/KernelPath.h"
 
 #include <cstdio>
+#include <string>
 
 // The Documents folder, "/" separated, without a trailing separator.
 bool KernelGetUserFolder(char* out);
 // "<Documents>/<subfolder>/<name>", or "<Documents>/<name>" when subfolder is null.
 bool KernelUserPath(const char* name, char* out, const char* subfolder = nullptr);
+// Why the path of `name` (as in KernelUserPath) cannot be used as a path, for the player to read:
+// too long for a path, with its length and the limit; "" when it fits.
+std::string KernelUserPathProblem(const char* name, const char* subfolder = nullptr);
 // Creates the folder named as in KernelUserPath, one level. The Documents folder itself is
 // created first when this machine has none yet.
 bool KernelCreateUserFolder(const char* name, const char* subfolder = nullptr);

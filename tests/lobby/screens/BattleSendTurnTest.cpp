@@ -420,6 +420,48 @@ TEST_F(BattleSendTurnTest, TheEndOfAFinishedGameLeadsBackToTheLobbyAndOfARunning
   }
 }
 
+// The battle ends on the machine that plays its last turn: once the player has seen the results,
+// that turn goes up whole (with the state it began in), passing the move, with the game over, so
+// that the server closes the game for both. The other player's program takes it as a finished
+// game: its replay ends the battle with the same winner on the end-of-battle screen, and its end
+// leads back to the lobby, sending nothing.
+TEST_F(BattleSendTurnTest, TheLastTurnGoesUpWithTheGameOverAndTheOtherPlayerWatchesItToTheSameEnd) {
+  CGame& game = Make();
+  std::vector<char> turn;
+  {
+    gametest::CLoggedInLobby ann(game, "ann");
+    CBattleDisplay& battle = AnnsTurn(ann);
+    Frames(battle, 3);
+    battle.Surrender();
+    ASSERT_EQ(ScreenState(battle).mWinner, 1) << "Ann gave up: Bob has won";
+    battle.OnBattleEnded();
+    ASSERT_TRUE(UI().IsScreenActive("MPCHAT")) << "the chat opens to send the last turn";
+    battle.Chat().OnChatOK();
+    ASSERT_EQ(Uploads(ann).size(), 1u);
+    const TLobbyCall& call = ann.transport.Last();
+    EXPECT_EQ(gametest::QueryValue(call, "GameOver"), "1");
+    EXPECT_EQ(gametest::QueryValue(call, "PlayerNext"), "bob");
+    EXPECT_EQ(gametest::QueryValue(call, "SideNext"), "1");
+    EXPECT_FALSE(SentStartState().empty()) << "the whole turn, with the state it began in";
+    ASSERT_TRUE(ReadWholeFile(gametest::UserFile("SAVES/TEMP.TMP").c_str(), turn));
+    ann.transport.Reply(LOBBY_UPLOAD, "33");
+    Frames(battle, 1);
+    EXPECT_EQ(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
+  }
+  game.SetPendingRequest(0);
+  gametest::CLoggedInLobby bob(game, "bob");
+  ASSERT_TRUE(bob.Start("CROSSROADS*CROSSROADS", true));
+  ASSERT_TRUE(bob.host.StartGame("CROSSROADS*CROSSROADS", turn.data(), turn.size(), 1, true));
+  CBattleDisplay& battle = *game.GetBattleDisplay();
+  for (int frame = 0; frame < 2000 && !UI().IsScreenActive("EndBattle"); ++frame) battle.Update(true, true);
+  EXPECT_EQ(ScreenState(battle).mWinner, 1);
+  EXPECT_TRUE(UI().IsScreenActive("EndBattle")) << "the end of the battle is shown";
+  battle.OnBattleEnded();
+  EXPECT_EQ(game.GetPendingRequest(), GAME_REQUEST_LOBBY);
+  EXPECT_TRUE(std::none_of(bob.transport.sent.begin(), bob.transport.sent.end(),
+                           [](const TLobbyCall& call) { return call.id == LOBBY_UPLOAD; }));
+}
+
 // A co-op game by mail, each partner on his own machine: the end of a partner's phase sends
 // it to the other partner (the second partner's with the computer's phase that follows it),
 // the battle waits for the server, and the server's yes leads back to the lobby. The receiver
@@ -514,9 +556,10 @@ TEST_F(BattleSendTurnTest, EachPartnersEndOfTurnSendsHisPhaseToTheOtherPartner) 
 
 // A game by mail played on over the program's lobby: each machine keeps what the turn it sent
 // ended with and the chat as it stood, and takes the other player's answer only where it starts
-// there, its chat adding lines of the sender alone. A forged answer (the other side's units
-// dead, an old turn again, a line in the receiver's name or one of his erased) is refused with
-// a box and starts nothing; the honest answer goes on as before.
+// there, its chat adding lines of the sender alone, one a turn. A forged answer (the other side's
+// units dead, an old turn again, a line in the receiver's name or one of his erased, more lines
+// than a turn carries) is refused with a box and starts nothing; the honest answer goes on as
+// before.
 class ReceivedTurnCheckTest : public BattleSendTurnTest {
  protected:
   static constexpr const char* kEntry = "CROSSROADS*CROSSROADS";
@@ -621,6 +664,20 @@ TEST_F(ReceivedTurnCheckTest, OnlyTheAnswerThatStartsWhereTheSentTurnEndedIsTake
        })},
       {"the receiver's line erased",
        answer([](CBattleDisplay& battle) { ScreenState(battle).mChatMessages.erase(ScreenState(battle).mChatMessages.begin()); })},
+      {"a second line of the sender's own", answer([](CBattleDisplay& battle) {
+         TChatMessage message;
+         message.side = 1;
+         message.text = u"and another word";
+         ScreenState(battle).mChatMessages.push_back(std::move(message));
+       })},
+      // Refused at the count, before a line of it is read. Lines of 11 characters keep the
+      // turn within what a download inflates and a turn's text holds for its size.
+      {"120,000 lines of the sender's own", answer([](CBattleDisplay& battle) {
+         TChatMessage message;
+         message.side = 1;
+         message.text = u"flood line!";
+         ScreenState(battle).mChatMessages.resize(ScreenState(battle).mChatMessages.size() + 120000, message);
+       })},
   };
   gametest::CLoggedInLobby ann(game, "ann");
   for (const auto& row : forged) {
