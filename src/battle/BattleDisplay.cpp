@@ -161,6 +161,8 @@ void CBattleDisplay::ResetBattleState() {
   mUniversalVars.Clear();
   for (CScriptGlobals& array : mUniversalArrays) array.Clear();
   mWinner = NO_WINNER;
+  // How the last battle ended (a retreat, a partner's surrender) is not this one's end.
+  mResigned = mCoopResigned = 0;
   mEndCountdown = 0;
   mPopupShown = 0;
   mUnitScriptCounter = FIRST_UNIT_SCRIPT_ID;

@@ -16,6 +16,8 @@
 #include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/units/Unit.h"
+#include "data/StringStore.h"
+#include "ui/objects/UIObject.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,6 +37,27 @@ constexpr const char* kBonusOrderPrefix = "BONUS_";
 // The companion that checks an order: "CHECK_" or, in deployment, "DEPLOYCHECK_" and the name.
 std::string CheckName(const char* function, bool deployment) {
   return std::string(deployment ? "DEPLOYCHECK_" : "CHECK_") + function;
+}
+
+// An order the unit cannot pay for is shown greyed: its button's tooltip says why, with the
+// cost and the points left ("%d" in the text, in that order).
+void ExplainShortfall(CUIObject& button, std::int32_t cost, std::int32_t left) {
+  const char16_t* format = gStringStore ? gStringStore->GetString("IDS_ORDER_WHY_AP") : u"";
+  std::u16string why;
+  const std::int32_t numbers[2] = {cost, left};
+  std::size_t used = 0;
+  for (const char16_t* c = format; *c; ++c) {
+    if (c[0] == u'%' && c[1] == u'd' && used < 2) {
+      for (char digit : std::to_string(numbers[used++])) why += static_cast<char16_t>(digit);
+      ++c;
+    } else {
+      why += *c;
+    }
+  }
+  if (why.empty()) return;
+  std::u16string text = button.GetTooltipText(0).GetText();
+  text += why;
+  button.SetTooltipText(text.c_str(), 0);
 }
 
 }  // namespace
@@ -93,9 +116,11 @@ std::vector<TOrderChoice> CBattleOrders::BuildOrderChoices(std::int32_t kind, st
       } else {
         mState.mCurrentUIObject = slot < MAX_ORDER_CHOICES ? mState.mOrderButtons[slot] : nullptr;
       }
+      CUIObject* const button = mState.mCurrentUIObject;
       CSyncSeedGuard guard("CHECK_");
       result = script->CallFunctionNamedAt(checkFunction, values);
       mState.mCurrentUIObject = nullptr;
+      if (button && result > limit) ExplainShortfall(*button, result, limit);
       value = mState.mIconMask;
       priority = mState.mIconPriority;
     } else if (!deployment) {

@@ -6,7 +6,10 @@
 #include "battle/seams/ForceControl.h"
 #include "battleview/input/BattleOrderBar.h"
 #include "data/Tweak.h"
+#include "kernel/text/KernelText.h"
 #include "platform/os/WinMessages.h"
+#include "script/CScript.h"
+#include "script/ScriptInstance.h"
 #include "ui/manager/UIManager.h"
 #include "world/map/BattleMap.h"
 #include "world/units/Unit.h"
@@ -333,7 +336,8 @@ void CBattleMouse::LeftUp(std::int32_t x, std::int32_t y) {
       OrderClick();
     } else if (!ScriptsTakeClick()) {
       if (!mBattle.GetSelectedUnit() || mBattle.State().mOrderChoices.empty() ||
-          (targeted && mBattle.State().mTargetX == hover[0] && mBattle.State().mTargetY == hover[1])) {
+          (targeted && mBattle.State().mTargetX == hover[0] && mBattle.State().mTargetY == hover[1]) ||
+          (!targeted && ChoosesAnotherUnit())) {
         SelectClick();
       } else if (targeted) {
         ClearTarget();
@@ -415,6 +419,7 @@ void CBattleMouse::SelectClick() {
     // The selection is the unit's index within its side, never its id.
     mBattle.SetCurrentSelectedUnit(unit % 1000);
     mBattle.CameraMoves().SelectionSeen();
+    mBar.QuietOn(mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1]);
     return;
   }
   if (mBattle.GetControlMode() == 0 && mBattle.State().mTargetX >= 0) {
@@ -423,6 +428,22 @@ void CBattleMouse::SelectClick() {
   }
   mBattle.SetCurrentSelectedUnit(-1);
   ClearTarget();
+}
+
+// A click on another of the side's own units chooses it, unless an order of the selected unit
+// aims at that unit and can be given (boarding it, rallying it): orders on the tile that are
+// not about the unit there (digging in where it stands) do not keep the player from choosing it.
+bool CBattleMouse::ChoosesAnotherUnit() {
+  const std::int32_t unit = OwnUnitUnderMouse();
+  const CUnit* selected = mBattle.GetSelectedUnit();
+  if (unit < 0 || !selected || unit == selected->GetId()) return false;
+  for (const TOrderChoice& choice : mBattle.State().mOrderChoices) {
+    if (!choice.enabled || choice.kind != ORDER_KIND_UNIT) continue;
+    CScriptInstance* script = mBattle.Orders().GetOrderScript(choice);
+    if (!script || choice.function < 0 || choice.function >= script->GetScript()->GetFunctionCount()) continue;
+    if (KernelHasPrefix(script->GetScript()->GetFunction(choice.function).name, "UNIT_")) return false;
+  }
+  return true;
 }
 
 bool CBattleMouse::ScriptsTakeClick() {

@@ -92,6 +92,8 @@ class CBattleMouse {
   void OrderClick();
   // The selection click on the hovered tile.
   void SelectClick();
+  // The click is on another own unit that no order of the selection aims at: it chooses it.
+  bool ChoosesAnotherUnit();
   // MOUSE_CLICK_HANDLER of the helpers script took the click.
   bool ScriptsTakeClick();
   void ClearTarget();

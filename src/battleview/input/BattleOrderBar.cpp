@@ -189,7 +189,10 @@ void CBattleOrderBar::Rebuild(std::int32_t mouseX, std::int32_t mouseY) {
   HideAll();
   // No bar while the selected unit walks or the computer plays.
   const CUnit* selected = mBattle.GetSelectedUnit();
-  if ((selected && selected->HasRoute()) || !MayOffer(mouseX, mouseY)) {
+  const std::int32_t* pointer = mBattle.State().mPointerTile;
+  if (pointer[0] != mQuietTile[0] || pointer[1] != mQuietTile[1]) mQuietTile[0] = mQuietTile[1] = -1;
+  const bool quiet = mQuietTile[0] >= 0 && mBattle.State().mTargetX < 0;
+  if ((selected && selected->HasRoute()) || quiet || !MayOffer(mouseX, mouseY)) {
     mBattle.Orders().ClearOrderChoices();
     return;
   }
@@ -286,10 +289,14 @@ void CBattleOrderBar::RunHook(CUIButton& button, std::int32_t pass) {
       {"TILEY", targeted ? mBattle.State().mTargetY : mBattle.State().mPointerTile[1]},
       {"ME", selected ? selected->GetId() : -1},
       {"", 0}};
+  // A hook that asks the order's check again for its cost sets the check's own tooltip: the one
+  // the bar gave the button (with why an order costs too much) stays.
+  const CKString tooltip = button.GetTooltipText(0);
   mBattle.Orders().SetCurrentUIObject(&button);
   {
     CSyncSeedGuard guard(pass == 0 ? "UISETUP_" : "UIBUTTON_");
     script->CallFunctionNamedAt(hook, values);
   }
   mBattle.Orders().SetCurrentUIObject(nullptr);
+  button.SetTooltipText(tooltip.GetText(), 0);
 }

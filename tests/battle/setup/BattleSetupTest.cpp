@@ -126,6 +126,17 @@ TEST_F(BattleSetupTest, ABattleStartsWithoutTheLastBattlesBriefing) {
   for (const auto& page : ScreenState(battle).mBriefingArgs) EXPECT_STREQ(page, "");
 }
 
+// A retreat (or a partner's surrender) in one battle would have the next one, lost on its own
+// terms, end with "You resigned the battle."
+TEST_F(BattleSetupTest, ABattleStartsWithoutTheLastBattlesRetreat) {
+  Scenario("S", kPrestart);
+  ScreenState(battle).mResigned = 1;
+  ScreenState(battle).mCoopResigned = 1;
+  battle->InitBattle(Record("S"), false, false);
+  EXPECT_EQ(ScreenState(battle).mResigned, 0);
+  EXPECT_EQ(ScreenState(battle).mCoopResigned, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -30,7 +30,10 @@ const std::string kMouseScript =
     MouseFn("UIBUTTON_ALL_ONE(X)", "RETURN 0\n") +
     MouseFn("ALL_HOLD(ME)", "Log(\"hold\", ME)\nRETURN 0\n") +
     MouseFn("CHECK_ALL_HOLD(TILEY)", "IF (TILEY == 20)\n{\nRETURN 1\n}\nRETURN -2\n") +
-    MouseFn("UIBUTTON_ALL_HOLD(X)", "RETURN 0\n");
+    MouseFn("UIBUTTON_ALL_HOLD(X)", "RETURN 0\n") +
+    MouseFn("UNIT_BOARD(ME)", "Log(\"board\", ME)\nRETURN 0\n") +
+    MouseFn("CHECK_UNIT_BOARD(TILEX, TILEY)", "IF (TILEX == 24 && TILEY == 20)\n{\nRETURN 2\n}\nRETURN -2\n") +
+    MouseFn("UIBUTTON_UNIT_BOARD(X)", "RETURN 0\n");
 
 class BattleMouseTest : public InputFixture {
  protected:
@@ -183,13 +186,7 @@ TEST_F(BattleMouseTest, ALoneSingleClickOrderIssuesAtOnceWhenEnabled) {
 
 TEST_F(BattleMouseTest, LeftButtonModeSecondClickOnTheTargetSelectsOrDropsAndNeverIssues) {
   ControlMode(1);
-  // On an own unit's tile (the other walker): the second click selects it.
   battle->SetCurrentSelectedUnit(0);
-  TickAndClick(22, 20);
-  ASSERT_EQ(ScreenState(battle).mTargetX, 22);
-  TickAndClick(22, 20);
-  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
-  EXPECT_EQ(ScreenState(battle).mTargetX, -1);
   // On an empty tile: the second click drops the selection.
   TickAndClick(35, 30);
   ASSERT_EQ(ScreenState(battle).mTargetX, 35);
@@ -202,6 +199,35 @@ TEST_F(BattleMouseTest, LeftButtonModeSecondClickOnTheTargetSelectsOrDropsAndNev
   TickAndClick(36, 31);
   EXPECT_EQ(ScreenState(battle).mTargetX, -1);
   EXPECT_EQ(ScreenState(battle).mSelectedUnit, 0);
+  EXPECT_TRUE(Issued().empty());
+}
+
+// In the left-button mode another own unit is chosen by one click, though the selection has
+// orders on its tile (HOLD there is not about the unit); the chosen unit's own orders then stay
+// away from under the pointer until it has left the unit's tile. A unit that an order aims at
+// (BOARD onto the third walker) takes the click as that order's target instead.
+TEST_F(BattleMouseTest, LeftButtonModeOneClickChoosesAnotherOwnUnit) {
+  ControlMode(1);
+  battle->SetCurrentSelectedUnit(0);
+  TickAndClick(22, 20);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
+  EXPECT_EQ(ScreenState(battle).mTargetX, -1);
+  Tick();
+  EXPECT_TRUE(ScreenState(battle).mOrderChoices.empty());
+  // A second click there opens no menu either.
+  TickAndClick(22, 20);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
+  EXPECT_EQ(ScreenState(battle).mTargetX, -1);
+  // Off the tile and back: its own orders are offered there again.
+  Hover(23, 20);
+  Tick();
+  Hover(22, 20);
+  Tick();
+  EXPECT_FALSE(ScreenState(battle).mOrderChoices.empty());
+  Ready(0, "WALKER", 24, 20);
+  TickAndClick(24, 20);
+  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
+  EXPECT_EQ(ScreenState(battle).mTargetX, 24);
   EXPECT_TRUE(Issued().empty());
 }
 
