@@ -322,9 +322,9 @@ class CGame final : public IShellGame, public CUIHooks {
   // The map clipboard the editor keeps (null until the scenario editor is built); mode 3 reads
   // and writes it, and does nothing without one.
   void SetClipboard(CClipboard* clipboard) { mClipboard = clipboard; }
-  // The 32-bit screen sizes of the adapter of at least 800 x 600, each once, sorted.
+  // The 32-bit screen sizes of the adapter of at least 640 x 480, each once, sorted.
   static std::vector<std::pair<int32_t, int32_t>> ListScreenModes(IDirect3D9* d3d);
-  // The rows "<w>x<h>" of value (h << 16) | w, the current size selected.
+  // The rows "<w>x<h>" of value (h << 16) | w, the current size among them and selected.
   static void FillScreenModes(CUIListBox& rows, const std::vector<std::pair<int32_t, int32_t>>& modes, int32_t width,
                               int32_t height);
   // A scenario map of a campaign ("<campaign folder>::<name>", or a name of the current

@@ -3,6 +3,7 @@
 // text drawn is measured against the box it is drawn in, the panel it stands on and the screen.
 // Texts the game fills as it runs (the stars' names, a campaign's page) are filled with every
 // text they can show; dialogs the game shows together keep clear of each other's contents.
+// Every tooltip stays on the screen and off the dialogs over its object.
 #include "tools/support/NullUISeams.h"
 #include "support/RecordingUISeams.h"
 #include "support/ScopedStringStore.h"
@@ -122,6 +123,16 @@ class CInkTarget : public CMTextTarget {
   KernelRect mInk{0, 0, 0, 0};
 };
 
+// A pointer the lint puts where it likes, no button held.
+class CPlacedPointer : public CNullUIInputState {
+ public:
+  void GetMousePosition(int32_t& px, int32_t& py) const override {
+    px = x;
+    py = y;
+  }
+  int32_t x = 0, y = 0;
+};
+
 // The game's UI at one screen size, with the fonts opened at that size and the game's strings.
 class CSizedUI {
  public:
@@ -132,6 +143,7 @@ class CSizedUI {
     CUIContext context = seams.Context(width, height);
     context.renderer = &renderer;
     context.text = &measurer;
+    context.input = &pointer;
     manager = std::make_unique<CUIManager>(context);
     SetUIManager(manager.get());
     // The force screen's panel is the game's, as the game object makes it.
@@ -185,6 +197,7 @@ class CSizedUI {
   }
 
   CNullUISetup seams;
+  CPlacedPointer pointer;
   CTextKeepingRenderer renderer;
   CFontManager fonts;
   CMUIFontText measurer{fonts};
@@ -819,6 +832,82 @@ TEST_F(TextFitLint, TheUIWizardsTitleScreenKeepsItsTextsInsideTheirFrames) {
       framed += text && text->mWindowedBorder > 0;
     }
     EXPECT_EQ(framed, 1u + SCENARIO_UI_LINES) << SizeName(size);
+  }
+}
+
+// The objects below `root`, itself too, that are drawn and carry a tooltip.
+void TooltipObjects(CUIObject* root, std::vector<CUIObject*>& found) {
+  if (Shown(root) && !root->GetTooltipText(0).IsEmpty()) found.push_back(root);
+  for (CUIObject* child = root->GetFirstChild(); child; child = child->GetNextSibling()) TooltipObjects(child, found);
+}
+
+// Points at the corners of each tooltipped object of the shown screens; each tooltip drawn
+// lies wholly on the screen and off `dialog` (when given). Returns how many were drawn.
+int ExpectTooltipsPlaced(CSizedUI& ui, CUIObject* root, const KernelRect* dialog, const std::string& what) {
+  const int32_t width = ui.manager->GetScreenWidth(), height = ui.manager->GetScreenHeight();
+  const KernelRect screen{0, 0, width, height};
+  std::vector<CUIObject*> objects;
+  TooltipObjects(root, objects);
+  int drawn = 0;
+  for (CUIObject* object : objects) {
+    const KernelRect r = object->GetRect();
+    const std::pair<int32_t, int32_t> corners[] = {{r.left + 1, r.top + 1}, {r.right - 2, r.bottom - 2},
+                                                   {r.left + 1, r.bottom - 2}, {r.right - 2, r.top + 1}};
+    for (const auto& [x, y] : corners) {
+      if (x < 0 || y < 0 || x >= width || y >= height) continue;
+      ui.pointer.x = x;
+      ui.pointer.y = y;
+      if (ui.manager->HitTestScreens(x, y) != object) continue;
+      ui.manager->mLastTooltipRect = KernelRect{0, 0, 0, 0};
+      ui.Draw();
+      const KernelRect box = ui.manager->mLastTooltipRect;
+      if (box.right <= box.left) continue;
+      ++drawn;
+      const std::string where = what + ": " + object->GetName() + "'s tooltip " + Box(box) + " with the pointer at (" +
+                                std::to_string(x) + ", " + std::to_string(y) + ")";
+      EXPECT_TRUE(Inside(box, screen)) << where << " runs off the screen";
+      if (dialog) {
+        EXPECT_FALSE(Overlap(box, *dialog)) << where << " lies over the dialog " << Box(*dialog);
+      }
+    }
+  }
+  return drawn;
+}
+
+// Every tooltip of every screen, its object pointed at by each corner, stays on the screen at
+// both sizes; one of a screen under the options, the load/save panel or a question is left
+// out where it would lie over them.
+TEST_F(TextFitLint, EveryTooltipStaysOnTheScreenAndOffTheDialogsAboveIt) {
+  const auto roots = ScreenRoots();
+  const char* dialogs[] = {"Options", "LoadSave", "Confirm"};
+  for (const TSize& size : kSizes) {
+    CSizedUI ui(size.width, size.height);
+    // Tooltips as long as the game's longest, on every object that has one.
+    int drawn = 0;
+    for (const auto& [name, back] : roots) {
+      CUIObject* root = ui.manager->FindObject(name.c_str());
+      if (!root || !ui.manager->FindScreenRecord(root->GetId())) continue;
+      ui.manager->CloseAllScreens();
+      ui.manager->ShowScreen(name.c_str());
+      drawn += ExpectTooltipsPlaced(ui, root, nullptr, SizeName(size) + " " + name);
+    }
+    EXPECT_GT(drawn, 40) << SizeName(size) << ": the screens' tooltips are drawn";
+    for (const auto& [name, back] : roots) {
+      CUIObject* root = ui.manager->FindObject(name.c_str());
+      const TUIScreenRecord* record = root ? ui.manager->FindScreenRecord(root->GetId()) : nullptr;
+      if (!record) continue;
+      for (const char* dialogName : dialogs) {
+        CUIObject* dialog = ui.manager->FindObject(dialogName);
+        ASSERT_NE(dialog, nullptr) << dialogName;
+        const TUIScreenRecord* above = ui.manager->FindScreenRecord(dialog->GetId());
+        ASSERT_NE(above, nullptr) << dialogName;
+        if (record->level.value >= above->level.value) continue;
+        ui.manager->CloseAllScreens();
+        ui.manager->ShowScreen(name.c_str());
+        ui.manager->ShowScreen(dialogName);
+        ExpectTooltipsPlaced(ui, root, &dialog->GetRect(), SizeName(size) + " " + name + " under " + dialogName);
+      }
+    }
   }
 }
 

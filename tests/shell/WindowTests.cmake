@@ -17,6 +17,8 @@ set(salient_window_tests
   "XWindowGroundSurfacesTest.ShadowsDarkenTheGroundBesideTheMenAndTheStreamHasItsOwnSurface"
   "XWindowLobbyTest.ThePlayerRegistersAndTheLobbyListsHisGames"
   "XWindowTest.TheMainMenuInARealWindowAnswersTheMouseAndKeys"
+  "XWindowFrontScreensTest.TheCampaignsNameAndTextStayUpWithThePointerOnTheListAndAfterItsMissions"
+  "XWindowFrontScreensTest.OnAWholeScreenOf640By480TheOptionsListTheSizePlayedAt"
   "XWindowBattleTest.TheDuelPlayedWithMouseAndKeysShowsTheMapAndGivesItsOrders"
   "XWindowCameraTest.KeysEdgesAndTheMiddleButtonSteerTheBattleCamera"
   "XWindowDeveloperToolsTest.InTheDuelKShowsTheResultsMHidesTheIconsAndGTheOverlays"

@@ -73,14 +73,14 @@ inline std::string RunTool(const std::vector<std::string>& command, int* status 
 // tests never meet; stopped when the object goes.
 class CXServer {
  public:
-  CXServer() {
+  explicit CXServer(const char* screen = "1024x768x24") {
     int ready[2];
     if (pipe(ready) != 0) return;
     mPid = fork();
     if (mPid == 0) {
       close(ready[0]);
       const std::string fd = std::to_string(ready[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -397,6 +397,11 @@ class CXProgramWatch {
  public:
   CXProgramWatch(std::string display, pid_t program, std::string framesFile = "")
       : mDisplay(std::move(display)), mProgram(program), mFramesFile(std::move(framesFile)) {}
+  // The size of a whole picture of a server other than 1024 x 768.
+  void SetScreenSize(uint32_t width, uint32_t height) {
+    mWidth = width;
+    mHeight = height;
+  }
 
   TXwdImage Screen() const {
     TXwdImage image;
@@ -405,13 +410,13 @@ class CXProgramWatch {
     return image;
   }
   bool Alive() const { return StillRunning(mProgram); }
-  // Polls the screen until `shows` holds for a whole 1024 x 768 picture, for about `seconds`.
+  // Polls the screen until `shows` holds for a whole picture, for about `seconds`.
   template <class Shows>
   bool WaitFor(Shows shows, int seconds = kPatience) const {
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
          std::chrono::steady_clock::now() < until && Alive();) {
       const TXwdImage image = Screen();
-      if (image.width == 1024 && image.height == 768 && shows(image)) return true;
+      if (image.width == mWidth && image.height == mHeight && shows(image)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
@@ -448,7 +453,7 @@ class CXProgramWatch {
     return HoldsWithinFrames(
         [&] {
           const TXwdImage image = Screen();
-          return image.width == 1024 && image.height == 768 && shows(image);
+          return image.width == mWidth && image.height == mHeight && shows(image);
         },
         frames);
   }
@@ -471,6 +476,7 @@ class CXProgramWatch {
   std::string mDisplay;
   pid_t mProgram;
   std::string mFramesFile;
+  uint32_t mWidth = 1024, mHeight = 768;
 };
 
 // How a test reaches a battle's map through its window: where a UI file's rectangle (1024 x

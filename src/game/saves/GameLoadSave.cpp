@@ -526,7 +526,8 @@ std::vector<std::pair<int32_t, int32_t>> CGame::ListScreenModes(IDirect3D9* d3d)
       D3DDISPLAYMODE mode{};
       if (d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, format, i, &mode) != D3D_OK) continue;
       const std::pair<int32_t, int32_t> size{static_cast<int32_t>(mode.Width), static_cast<int32_t>(mode.Height)};
-      if (size.first < 800 || size.second < 600) continue;
+      // The smallest size the options accept: a display of 640 x 480 lists its own size.
+      if (size.first < 640 || size.second < 480) continue;
       if (std::find(modes.begin(), modes.end(), size) == modes.end()) modes.push_back(size);
     }
   }
@@ -578,7 +579,13 @@ void CGame::FillScreenModes(CUIListBox& rows, const std::vector<std::pair<int32_
                             int32_t height) {
   rows.Clear();
   int32_t current = -1;
-  for (const auto& [w, h] : modes) {
+  // The size the game runs at is always a choice, though the display may not list it (a
+  // window smaller than the desktop): the list is never empty and shows where the player is.
+  std::vector<std::pair<int32_t, int32_t>> sizes = modes;
+  if (width > 0 && height > 0 && std::find(sizes.begin(), sizes.end(), std::pair{width, height}) == sizes.end()) {
+    sizes.insert(std::upper_bound(sizes.begin(), sizes.end(), std::pair{width, height}), {width, height});
+  }
+  for (const auto& [w, h] : sizes) {
     char label[32];
     std::snprintf(label, sizeof label, "%dx%d", w, h);
     const int32_t row = rows.AddItem(Wide(label).c_str(), (h << 16) | w, 0, TUITexture{}, GameString("IDS_OPT_RESTART"));

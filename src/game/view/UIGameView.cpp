@@ -505,6 +505,12 @@ void CUIGameView::OnActivate(int32_t value) {
   if (gSoundSystem && gSoundSystem->GetCurrentTrack() != kMenuTrack) gSoundSystem->PlayMusic(kMenuTrack);
 }
 
+// The page overlays are screens of their own: they leave with the view.
+void CUIGameView::OnDeactivate() {
+  CUIObject::OnDeactivate();
+  HideOverlays();
+}
+
 void CUIGameView::ShowCardsButton() { UI().ShowObject("GAMEVIEWCARDS", !mListMode, true); }
 
 bool CUIGameView::HandleMouse(uint32_t, int32_t, int32_t, UIWParam, UILParam) { return false; }
@@ -576,14 +582,15 @@ void CUIGameView::Update(bool active, bool animate) {
   UpdateOverlays();
 }
 
+// A page's overlay carries its name and description, so it stays up while its page rests in
+// the display, wherever the pointer is: the player reads the campaign he picked in the list.
+// It goes while the pages slide, whose pictures would run under it.
 void CUIGameView::UpdateOverlays() {
   CUIManager& ui = UI();
   CUIInfoDisplay* display = Display();
-  CUIObject* under = ui.GetObjectUnderMouse();
-  bool over = false;
-  for (CUIObject* o = under; display && o; o = o->GetParent()) over = over || o == display;
-  if (!over || ui.GetMouseButtons() != 0) {
-    if (!over) HideOverlays();
+  if (!display || !display->IsVisible() || display->GetPageCount() == 0 ||
+      display->GetPageShown() != display->GetPage()) {
+    HideOverlays();
     return;
   }
   const int32_t page = display->GetPage();
@@ -595,7 +602,6 @@ void CUIGameView::UpdateOverlays() {
     if (page >= 0 && page < GAMEVIEW_MAX_PAGES && mOverlays[page][0]) ui.ShowScreen(mOverlays[page]);
     return;
   }
-  ui.EnableObject("GameViewSelect", true, true);
   if (page < 0 || page >= static_cast<int32_t>(mCampaigns.size())) return;
   const TCampaignListEntry& entry = mCampaigns[static_cast<size_t>(page)];
   if (!(entry.displayFlags & GAMEVIEW_HAS_OVERLAY)) return;

@@ -61,6 +61,7 @@ class CUIGameView : public CUIObject {
   void Update(bool active, bool animate) override;
   void Render(float value) override;
   void OnActivate(int32_t value) override;
+  void OnDeactivate() override;
   bool HandleMouse(uint32_t message, int32_t x, int32_t y, UIWParam wParam, UILParam lParam) override;
 
   // Enters list mode and fills the list from the installed and the player's campaigns.

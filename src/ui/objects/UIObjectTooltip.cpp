@@ -2,6 +2,7 @@
 #include "ui/objects/UIObject.h"
 
 #include "ui/manager/UIManager.h"
+#include "ui/manager/UIScreenRecord.h"
 #include "ui/seams/UIRenderer.h"
 #include "ui/seams/UITextMeasurer.h"
 
@@ -22,6 +23,26 @@ struct TColumn {
 uint32_t WithAlpha(uint32_t colour, int32_t alpha) {
   if (alpha < 0) return colour;
   return (colour & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha & 0xFF) << 24);
+}
+
+// A dialog is a screen whose root is a panel smaller than the screen. The tooltip of what lies
+// beside it, on a screen below, would hide its words: it is left out while they would meet.
+bool CoversDialogAbove(CUIManager& manager, CUIObject* object, const KernelRect& box) {
+  const TUIScreenRecord* own = manager.FindScreenOfObject(object);
+  const int32_t ownLevel = own ? own->level.value : -1;
+  const KernelRect screen{0, 0, manager.GetScreenWidth(), manager.GetScreenHeight()};
+  for (int32_t i = 0; i < manager.GetScreenCount(); ++i) {
+    const TUIScreenRecord* record = manager.GetScreenRecord(i);
+    if (!record || record == own || record->level.value <= ownLevel || !manager.IsScreenDrawn(record)) continue;
+    CUIObject* root = record->root.get();
+    if (!root->IsVisible() || !manager.IsScreenActive(root->GetName())) continue;
+    const KernelRect& panel = root->GetRect();
+    const bool wholeScreen = panel.left <= screen.left && panel.top <= screen.top && panel.right >= screen.right &&
+                             panel.bottom >= screen.bottom;
+    if (panel.right <= panel.left || panel.bottom <= panel.top || wholeScreen) continue;
+    if (box.left < panel.right && panel.left < box.right && box.top < panel.bottom && panel.top < box.bottom) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -64,9 +85,14 @@ void CUIObject::DrawTooltip(int32_t x, int32_t y, const char16_t* text, int32_t 
     if (column.size.height > boxHeight) boxHeight = column.size.height;
   }
 
+  // The box ends inside the area; one larger than the area starts at its left and top edges,
+  // where it is read from, rather than off the screen.
   int32_t left = x, top = y;
   if (left + boxWidth > area.right) left = area.right - boxWidth;
   if (top + boxHeight > area.bottom) top = area.bottom - boxHeight;
+  if (left < area.left) left = area.left;
+  if (top < area.top) top = area.top;
+  if (CoversDialogAbove(*manager, this, KernelRect{left, top, left + boxWidth, top + boxHeight})) return;
 
   TUITexture background = manager->GetTooltipTexture();
   uint32_t frameColour = WithAlpha(0xFFFFFFFFu, alpha);

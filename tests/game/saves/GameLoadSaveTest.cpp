@@ -335,15 +335,37 @@ TEST_F(GameLoadSaveTest, ScreenSizesAreThe32BitOnesFromTheAdapterEachOnceSorted)
   GfxRecordingBackend backend(config);
   IDirect3D9* d3d = backend.CreateDirect3D9();
   const auto modes = CGame::ListScreenModes(d3d);
-  EXPECT_EQ(modes, (std::vector<std::pair<int32_t, int32_t>>{{800, 600}, {1024, 768}, {1280, 1024}}));
+  EXPECT_EQ(modes, (std::vector<std::pair<int32_t, int32_t>>{{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}}));
   d3d->Release();
 
   Make();
   MakeScreens();
   CGame::FillScreenModes(*list, modes, 1024, 768);
-  EXPECT_EQ(Rows(*list), (std::vector<std::pair<std::string, int32_t>>{
-                             {"800x600", (600 << 16) | 800}, {"1024x768", (768 << 16) | 1024}, {"1280x1024", (1024 << 16) | 1280}}));
-  EXPECT_EQ(list->GetSelectedIndex(), 1);
+  EXPECT_EQ(Rows(*list), (std::vector<std::pair<std::string, int32_t>>{{"640x480", (480 << 16) | 640},
+                                                                       {"800x600", (600 << 16) | 800},
+                                                                       {"1024x768", (768 << 16) | 1024},
+                                                                       {"1280x1024", (1024 << 16) | 1280}}));
+  EXPECT_EQ(list->GetSelectedIndex(), 2);
+
+  // A window smaller than the desktop runs at a size the display does not list, and a display
+  // may list nothing the game can use: the size played at is still a row, in its place, chosen.
+  const struct {
+    std::vector<std::pair<int32_t, int32_t>> offered;
+    int32_t width, height;
+    std::vector<std::string> rows;
+    int32_t selected;
+  } cases[] = {
+      {{{1024, 768}}, 640, 480, {"640x480", "1024x768"}, 0},
+      {{}, 640, 480, {"640x480"}, 0},
+      {{{800, 600}, {1280, 1024}}, 1024, 768, {"800x600", "1024x768", "1280x1024"}, 1},
+  };
+  for (const auto& c : cases) {
+    CGame::FillScreenModes(*list, c.offered, c.width, c.height);
+    std::vector<std::string> rows;
+    for (const auto& row : Rows(*list)) rows.push_back(row.first);
+    EXPECT_EQ(rows, c.rows) << c.width << "x" << c.height;
+    EXPECT_EQ(list->GetSelectedIndex(), c.selected) << c.width << "x" << c.height;
+  }
 }
 
 
