@@ -146,7 +146,7 @@ std::string TurnStateHash(CBattleDisplay& battle) {
     script->GetGlobals().Clear();
   }
   BattleState state;
-  battle.StateStore().WriteBattleState(&state);
+  battle.StateStore().WriteBattleStateWithoutDataChecks(state);
   for (auto& [script, globals] : computer) script->GetGlobals() = globals;
   battle.SetSelectionIndex(selected);
   battle.SetLocalCoopSlot(partner);

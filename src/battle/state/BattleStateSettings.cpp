@@ -61,7 +61,8 @@ bool CBattleStateStore::DataChecksMatch(const std::uint8_t* record) {
   for (const TCheck& check : kChecks) {
     const std::uint32_t stored = KernelReadLE32(record + check.offset);
     const std::uint32_t current = KernelReadLE32(here + check.offset);
-    if (stored == current || (check.zeroIsNone && stored == 0)) continue;
+    // A map that came inside the file (a generated one) has no file here to be checked by.
+    if (stored == current || (check.zeroIsNone && (stored == 0 || current == 0))) continue;
     // This machine writes no army-list value outside multiplayer, and compares none there.
     if (check.offset == MISC_CHECK_ARMY_LIST && !Multiplayer(mBattle.Game().GetGameMode())) continue;
     KernelWarning("Battle state: the %s differ from this game's (%08X, here %08X)", check.what, stored, current);
