@@ -71,7 +71,8 @@ bool ChatReadBack(const std::string& text, std::size_t& read) {
   CParserFile file(text.data(), text.size(), false, nullptr, PARSER_ERRORS_RETURN);
   std::vector<TChatMessage> messages;
   std::string error;
-  if (ReadChatSection(file, messages, error) != ETurnSection::Read) return false;
+  // The reader itself, past the bound a received turn sets.
+  if (ReadChatSection(file, messages, error, kChatMessages) != ETurnSection::Read) return false;
   read = messages.size();
   for (std::uint32_t i = 0; i < messages.size(); ++i) {
     if (messages[i].side != static_cast<std::int32_t>(i % 2) || messages[i].text.Compare(ChatText(i)) != 0) return false;
