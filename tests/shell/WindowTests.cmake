@@ -27,6 +27,7 @@ set(salient_window_tests
   "XWindowShotParticlesTest.AShotBurstsInTheEffectColoursWhereItLandsAndFades"
   "XWindowSkirmishTest.ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalledWithTheMouse"
   "XWindowUnitMarksTest.TheChosenUnitShowsItsSquadIconAndTheSightOverTheEnemyItCanShoot"
+  "XWindowOrderChoiceTest.AMoveTooFarShowsItsCostInRedAndOneClickChoosesAnotherOwnUnit"
   "MapPinsUnitListWindowTest.PinATileAndPickAUnitFromTheList"
   "AsterValleyWindowTest.TheCrossingsSurvivorsBeginTheOrchardAfterTheProgramStartsAgain")
 set(salient_long_tests
