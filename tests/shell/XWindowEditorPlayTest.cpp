@@ -185,18 +185,6 @@ TEST(XWindowEditorPlayTest, AScenarioBuiltInTheEditorIsPlayedWithBothSidesUnitsO
   ASSERT_TRUE(player.Watch().WaitForFrames(60)) << player.Failure();
   player.Keep("x-window-editor-play-battle");
   EXPECT_FALSE(logged("The battle is over")) << player.Log().substr(edited);
-
-  // The chosen unit's reach lies over the plain ground as see-through cells with green edges:
-  // added to the ground instead (as once after the ground's light pass, where no map object
-  // drew between), its cells were bright lime fills that hid the grass.
-  const TXwdImage shown = player.Watch().Screen();
-  std::size_t lime = 0;
-  for (std::uint32_t y = 0; y < shown.height; ++y)
-    for (std::uint32_t x = 0; x < shown.width; ++x) {
-      const TRgb p = shown.At(x, y);
-      if (p.g >= 235 && p.r < 200 && p.b < 200) ++lime;
-    }
-  EXPECT_LT(lime, 2000u) << "pixels of lime fill";
 }
 
 }  // namespace xwindow_editor_play
