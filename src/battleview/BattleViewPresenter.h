@@ -49,6 +49,7 @@ class CBattleViewPresenter final : public CBattlePresenter {
   CSquadModelSet* GetUnitVisual(std::int32_t unitId);
 
   void Render(float value) override;
+  bool IsWatched() const override { return true; }
   void OnBattleTick() override;
   // Spot animations, markers, stars and the scenario list come with the battle's effects
   // and panels; an animation's particles follow the battle's effect that it started. One that

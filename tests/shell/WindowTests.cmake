@@ -29,6 +29,7 @@ set(salient_window_tests
   "XWindowShotParticlesTest.AShotBurstsInTheEffectColoursWhereItLandsAndFades"
   "XWindowSkirmishTest.ASkirmishOfTheGamesDataIsSetUpBoughtAndItsBarrageCalledWithTheMouse"
   "XWindowUnitMarksTest.TheChosenUnitShowsItsSquadIconAndTheSightOverTheEnemyItCanShoot"
+  "XWindowOrderChoiceTest.AMoveTooFarShowsItsCostInRedAndOneClickChoosesAnotherOwnUnit"
   "MapPinsUnitListWindowTest.PinATileAndPickAUnitFromTheList"
   "CombatSoundsWindowTest.AComputerBattleIsHeardFromItsShotsHitsAndEngines"
   "BattlePanelsWindowTest.AScriptsLogTextsAnnouncementAndBriefingShowInTheDuel"

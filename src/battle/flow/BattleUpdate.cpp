@@ -43,6 +43,9 @@ bool SideEliminated(const CSide& side) {
 
 // Ticks a replay may run in one frame.
 constexpr std::int32_t kFastForwardPasses = 250;
+// The updates (about a second) a received turn's replay stands still after each order's
+// visual steps, before it runs on to the next order.
+constexpr std::int32_t kReplayOrderHold = 60;
 
 }  // namespace
 
@@ -205,14 +208,20 @@ void CBattleDisplay::RunUpdateTick() {
   if (mSelectHighlight > 0) --mSelectHighlight;
   ShowScenarioTip();
   const bool replays = mode == GAME_MODE_LOCAL || mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
+  // The other player's turn by mail is watched: each of its orders plays out, visual steps and
+  // all, and the view stays on it a moment before the replay runs on.
+  const bool watched = (mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP) && Presenter().IsWatched();
+  if (mReplayHold > 0 && !IsInputBlocked()) --mReplayHold;
   // A replay runs the ticks between its orders within one frame, up to a limit: a received turn
-  // need not wait for the visual pacing of what nobody watches.
+  // need not wait for the time its sender spent between them.
   for (std::int32_t pass = 0; pass < kFastForwardPasses; ++pass) {
     bool again = false;
     if (replays && !mViz.IsCameraWaiting() && mReplayPosition != -1) {
+      const std::size_t waiting = mReplayOrders.size();
       mTurnFiles.ReplayTurn(false);
+      if (watched && mReplayOrders.size() < waiting) mReplayHold = kReplayOrderHold;
       again = !mReplayOrders.empty() && mReplayOrders.front().tick != mTurnTick && !IsInputBlocked() &&
-              mReplayPosition > -3;
+              mReplayPosition > -3 && mReplayHold == 0;
     }
     RunUpdatePass(mode);
     if (!again) break;

@@ -89,6 +89,8 @@ void CMPChatPanel::UpdateChatPanel() {
   if (mState.mChatInstructionShown || (mode != GAME_MODE_VERSUS && mode != GAME_MODE_COOP)) return;
   CUIManager* manager = GetUIManager();
   if (manager && manager->IsTransitionRunning()) return;
+  // The other player's turn plays first, with the map in view; the messages come after it.
+  if (mState.mReplayPosition != -1) return;
   ShowChatPanel(false);
   mState.mChatInstructionShown = 1;
 }

@@ -71,6 +71,9 @@ class CBattlePresenter {
   virtual ~CBattlePresenter() = default;
   // The battle screen's drawing of one frame.
   virtual void Render(float value) = 0;
+  // Whether a player watches what is drawn (a window's presentation), so that a received turn
+  // is paced for watching; a runner's or a test's presentation is not watched.
+  virtual bool IsWatched() const { return false; }
   // After each battle tick, before the hot keys: the presentation's own per-tick counters
   // (selection flash, minimap flash, weather). Whatever it changes is not battle state.
   virtual void OnBattleTick() = 0;

@@ -73,6 +73,7 @@ void CBattleDisplay::InitBattle(const TBattleSetupRecord& setup, bool fromSave, 
   mPendingOrders.clear();
   mReplayOrders.clear();
   mReplayPosition = -1;
+  mReplayHold = 0;
   mReplayViewer = -1;
   mOutOfStep = mHasInitialState = 0;
   // A battle that no received file set up has only this program's orders.

@@ -45,6 +45,9 @@ struct TBattleOrderState {
   // the received record that should be it (battle/turns/BattleReplay.cpp).
   std::vector<TOrderRecord> mReplayIssued;
   std::int32_t mReplayPosition = -1;  // -1 no replay, -2 pending
+  // Battle updates a received turn's replay still holds after an order's visual steps have
+  // ended, before it runs on to the next order: the watching player sees each order play out.
+  std::int32_t mReplayHold = 0;
   // The offered choices and the target they were built for (-1 none).
   std::vector<TOrderChoice> mOrderChoices;
   std::int32_t mTargetX = -1;

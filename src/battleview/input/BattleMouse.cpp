@@ -419,7 +419,6 @@ void CBattleMouse::SelectClick() {
     // The selection is the unit's index within its side, never its id.
     mBattle.SetCurrentSelectedUnit(unit % 1000);
     mBattle.CameraMoves().SelectionSeen();
-    mBar.QuietOn(mBattle.State().mPointerTile[0], mBattle.State().mPointerTile[1]);
     return;
   }
   if (mBattle.GetControlMode() == 0 && mBattle.State().mTargetX >= 0) {

@@ -189,10 +189,7 @@ void CBattleOrderBar::Rebuild(std::int32_t mouseX, std::int32_t mouseY) {
   HideAll();
   // No bar while the selected unit walks or the computer plays.
   const CUnit* selected = mBattle.GetSelectedUnit();
-  const std::int32_t* pointer = mBattle.State().mPointerTile;
-  if (pointer[0] != mQuietTile[0] || pointer[1] != mQuietTile[1]) mQuietTile[0] = mQuietTile[1] = -1;
-  const bool quiet = mQuietTile[0] >= 0 && mBattle.State().mTargetX < 0;
-  if ((selected && selected->HasRoute()) || quiet || !MayOffer(mouseX, mouseY)) {
+  if ((selected && selected->HasRoute()) || !MayOffer(mouseX, mouseY)) {
     mBattle.Orders().ClearOrderChoices();
     return;
   }

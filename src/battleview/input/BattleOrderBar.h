@@ -80,13 +80,6 @@ class CBattleOrderBar {
     mMenuX = x;
     mMenuY = y;
   }
-  // A unit just chosen by a click on its tile (x, y) is offered nothing there until the pointer
-  // has left the tile: its own orders on it would stand under the pointer at once, and read as
-  // a menu opened on the unit instead of its selection.
-  void QuietOn(std::int32_t x, std::int32_t y) {
-    mQuietTile[0] = x;
-    mQuietTile[1] = y;
-  }
   // Shown buttons (the battle's offered choices, in the same order).
   std::int32_t Count() const { return mCount; }
 
@@ -110,5 +103,4 @@ class CBattleOrderBar {
   std::int32_t mCount = 0;
   std::int32_t mMenuX = 0;
   std::int32_t mMenuY = 0;
-  std::int32_t mQuietTile[2] = {-1, -1};
 };

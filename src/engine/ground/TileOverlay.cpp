@@ -131,10 +131,6 @@ void CTileOverlay::Flush() {
   mDevice.SetTransform(D3DTS_WORLD, CMMatrix());
   mIndices->Select();
   mDevice.EnableAlphaBlend(true);
-  // The marks blend by their texture's alpha whatever drew last: the ground's tile light pass
-  // adds (one, one), and where no map object or unit drew after it the marks were added too,
-  // solid fills without their outlines.
-  mDevice.SetBlendFunc(6, 7);
   mDevice.EnableZWrite(false);
   mDevice.SetTexture(mOverlayTexture, true);
   mDevice.DrawIndexed(mRing[mRingIndex], OVERLAY_VERTEX_FORMAT, 0, mQuadCount * TILE_VERTICES, 0, mQuadCount * 4,

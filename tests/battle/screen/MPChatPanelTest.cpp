@@ -109,6 +109,11 @@ TEST_F(MPChatPanelTest, TheInstructionFollowsTheShowingAndTheGameMode) {
     battle->Chat().UpdateChatPanel();
     EXPECT_TRUE(ChatCalls().empty()) << "nothing while a screen moves";
     while (ui.Manager().IsTransitionRunning()) ui.Manager().StepTransition();
+    // The other player's turn replays first, with the map in view.
+    ScreenState(battle).mReplayPosition = 0;
+    battle->Chat().UpdateChatPanel();
+    EXPECT_TRUE(ChatCalls().empty()) << "nothing while a received turn replays";
+    ScreenState(battle).mReplayPosition = -1;
     battle->Chat().UpdateChatPanel();
     EXPECT_EQ(ChatCalls(), c.firstFrame) << "no message yet: the screen stays shut";
     battle->Chat().UpdateChatPanel();

@@ -203,27 +203,14 @@ TEST_F(BattleMouseTest, LeftButtonModeSecondClickOnTheTargetSelectsOrDropsAndNev
 }
 
 // In the left-button mode another own unit is chosen by one click, though the selection has
-// orders on its tile (HOLD there is not about the unit); the chosen unit's own orders then stay
-// away from under the pointer until it has left the unit's tile. A unit that an order aims at
-// (BOARD onto the third walker) takes the click as that order's target instead.
+// orders on its tile (HOLD there is not about the unit). A unit that an order aims at (BOARD
+// onto the third walker) takes the click as that order's target instead.
 TEST_F(BattleMouseTest, LeftButtonModeOneClickChoosesAnotherOwnUnit) {
   ControlMode(1);
   battle->SetCurrentSelectedUnit(0);
   TickAndClick(22, 20);
   EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
   EXPECT_EQ(ScreenState(battle).mTargetX, -1);
-  Tick();
-  EXPECT_TRUE(ScreenState(battle).mOrderChoices.empty());
-  // A second click there opens no menu either.
-  TickAndClick(22, 20);
-  EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
-  EXPECT_EQ(ScreenState(battle).mTargetX, -1);
-  // Off the tile and back: its own orders are offered there again.
-  Hover(23, 20);
-  Tick();
-  Hover(22, 20);
-  Tick();
-  EXPECT_FALSE(ScreenState(battle).mOrderChoices.empty());
   Ready(0, "WALKER", 24, 20);
   TickAndClick(24, 20);
   EXPECT_EQ(ScreenState(battle).mSelectedUnit, 1);
