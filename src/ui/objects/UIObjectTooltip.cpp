@@ -92,7 +92,9 @@ void CUIObject::DrawTooltip(int32_t x, int32_t y, const char16_t* text, int32_t 
   if (top + boxHeight > area.bottom) top = area.bottom - boxHeight;
   if (left < area.left) left = area.left;
   if (top < area.top) top = area.top;
-  if (CoversDialogAbove(*manager, this, KernelRect{left, top, left + boxWidth, top + boxHeight})) return;
+  // The object's own tooltip, shown for the pointer over it; a text given here is its caller's
+  // to place (a script's region, a text box that is itself a tooltip).
+  if (!text && CoversDialogAbove(*manager, this, KernelRect{left, top, left + boxWidth, top + boxHeight})) return;
 
   TUITexture background = manager->GetTooltipTexture();
   uint32_t frameColour = WithAlpha(0xFFFFFFFFu, alpha);
