@@ -205,10 +205,18 @@ void CBattleDisplay::RunUpdateTick() {
   const bool replays = mode == GAME_MODE_LOCAL || mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
   // A replay runs the ticks between its orders within one frame, up to a limit: a received turn
   // need not wait for the visual pacing of what nobody watches.
+  // A turn by mail that reached its end record stands still until it ends (its hold runs from
+  // -142 up to -100, one a frame): no tick runs past the tick its sender ended it at.
+  if (replays && mReplayPosition <= -100) {
+    if (++mReplayPosition > -100) mTurnFiles.FinishReplay();
+    return;
+  }
   for (std::int32_t pass = 0; pass < kFastForwardPasses; ++pass) {
     bool again = false;
     if (replays && !mViz.IsCameraWaiting() && mReplayPosition != -1) {
       mTurnFiles.ReplayTurn(false);
+      // Its end record came: the battle stands still from here.
+      if (mReplayPosition <= -100) return;
       again = !mReplayOrders.empty() && mReplayOrders.front().tick != mTurnTick && !IsInputBlocked() &&
               mReplayPosition > -3;
     }
