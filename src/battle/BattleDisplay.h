@@ -322,6 +322,8 @@ class CBattleDisplay : public CUIObject, public CUnitBattle, public CMapHost,
   void ReadMapView(const char* campaign);
   void ApplyMapView(CParserChunk* chunk);
   void SetupForcePurchase();
+  // The points side `side` may spend on its force: the map's, or what FORCE_POINTS_CALLBACK gives.
+  std::int32_t SideForcePoints(std::int32_t side);
   void ApplyDefaultForce();
   void BeginBattle();
   void LookAtFirstUnit();

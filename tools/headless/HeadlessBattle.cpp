@@ -758,7 +758,7 @@ int RunHeadlessBattle(const THeadlessOptions& options, std::string& digest, std:
         AddHeadlessChat(*battle, chat, battle->State().mHalfTurn - 1);
         if (!SendHeadlessTurn(*battle, *lobby, battle->State().mHalfTurn - 1, digest)) allSent = false;
         digest += "turn " + TurnFileName(battle->State().mHalfTurn - 1) + " end " + TurnEndHash(*battle) + " state " +
-                  watch.Hash() + "\n";
+                  TurnStateHash(*battle) + "\n";
       }
       print(records);
     });

@@ -262,7 +262,7 @@ int PlayDownloadedGame(const THeadlessOptions& given, CHeadlessPbemHost& host, C
     if (last) return sent = SendLastPbemTurn(battle, digest);
     sent = SaveHeadlessTurn(battle);
     digest += KernelFormat("%s turn %d end %s state %s\n", sent ? "sent" : "not sent", halfTurn,
-                           TurnEndHash(battle).c_str(), watch.Hash().c_str());
+                           TurnEndHash(battle).c_str(), TurnStateHash(battle).c_str());
     return sent;
   };
   const auto pressEndTurn = [&] { PressHeadlessEndTurn(sides, battle, options.gameMode); };

@@ -327,7 +327,11 @@ TReceivedReplay ReplayReceivedTurn(CBattleDisplay& battle, std::int32_t maxFrame
   TReceivedReplay replay;
   TTurnOrdersObserver observer = battle.TurnFiles().TakeTurnOrdersObserver();
   battle.TurnFiles().SetTurnOrdersObserver(
-      [&](const std::vector<TOrderRecord>&) { replay.endHash = TurnEndHash(battle); });
+      [&](const std::vector<TOrderRecord>&) {
+        replay.endHash = TurnEndHash(battle);
+        // A turn by mail ends at its end record, where its sender's ended: the state there.
+        if (replay.stateHash == "-") replay.stateHash = TurnStateHash(battle);
+      });
   gOutOfStepLines = &replay.outOfStep;
   KernelSetLogHook(CatchOutOfStep);
   battle.TurnFiles().StartReplay();

@@ -214,11 +214,19 @@ void CBattleDisplay::RunUpdateTick() {
   if (mReplayHold > 0 && !IsInputBlocked()) --mReplayHold;
   // A replay runs the ticks between its orders within one frame, up to a limit: a received turn
   // need not wait for the time its sender spent between them.
+  // A turn by mail that reached its end record stands still until it ends (its hold runs from
+  // -142 up to -100, one a frame): no tick runs past the tick its sender ended it at.
+  if (replays && mReplayPosition <= -100) {
+    if (++mReplayPosition > -100) mTurnFiles.FinishReplay();
+    return;
+  }
   for (std::int32_t pass = 0; pass < kFastForwardPasses; ++pass) {
     bool again = false;
     if (replays && !mViz.IsCameraWaiting() && mReplayPosition != -1) {
       const std::size_t waiting = mReplayOrders.size();
       mTurnFiles.ReplayTurn(false);
+      // Its end record came: the battle stands still from here.
+      if (mReplayPosition <= -100) return;
       if (watched && mReplayOrders.size() < waiting) mReplayHold = kReplayOrderHold;
       again = !mReplayOrders.empty() && mReplayOrders.front().tick != mTurnTick && !IsInputBlocked() &&
               mReplayPosition > -3 && mReplayHold == 0;

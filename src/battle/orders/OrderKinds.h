@@ -23,10 +23,12 @@ inline constexpr std::int32_t ORDER_KIND_NO_FUNCTION = 4;   // end of turn (owne
 inline constexpr std::int32_t ORDER_KIND_CUSTOM = 5;        // owner: the script instance's id
 // One past the highest number a kind has (2 names none).
 inline constexpr std::int32_t ORDER_KIND_LIMIT = 6;
-// The sub-kinds of a turn-control record: a surrender (owner: the winning side), and a
-// co-operative end of turn.
+// The sub-kinds of a turn-control record: a surrender (owner: the winning side), a
+// co-operative end of turn, and the end of a turn by mail (the tick it ended at, the seed it
+// left), the last record of its file.
 inline constexpr std::int32_t ORDER_TURN_CONTROL_SURRENDER = 0;
 inline constexpr std::int32_t ORDER_TURN_CONTROL_COOP_END = 1;
+inline constexpr std::int32_t ORDER_TURN_CONTROL_TURN_END = 2;
 
 // One kind's row. Exactly one of `vouch` and `play` is set: a record either runs a FUNCTION of
 // a script (the replay asks `vouch` which, then runs it as every order runs) or is played by

@@ -268,6 +268,15 @@ bool CBattleSaveGame::LoadBattle(CParserFile& file) {
       mBattle.TurnFiles().RefuseReceivedTurn(why);
       return false;
     }
+    // A force step from the other player: its choices are within the rules, and this player's
+    // own choice is the one it sent. (Co-operative partners buy for one side, each his part.)
+    if (mode == GAME_MODE_VERSUS && force.phase != 0 && !mBattle.Game().IsSkirmish()) {
+      if (!mBattle.TurnFiles().CheckForceChoice(force, why) ||
+          (answers && !mBattle.TurnFiles().CheckReceivedForce(sent, force, why))) {
+        mBattle.TurnFiles().RefuseReceivedTurn(why);
+        return false;
+      }
+    }
     for (const char* name : {"MPFORCE", "MPCHAT", "REPLAY", "TRACE"})
       if (CParserChunk* section = file.FindChunk(name)) section->ClearReadFlags();
     mState.mForcePhase = force.phase;

@@ -375,15 +375,20 @@ void CBattleDisplay::ApplyMapView(CParserChunk* chunk) {
   mCameraZoomStart = mCameraZoom;
 }
 
+std::int32_t CBattleDisplay::SideForcePoints(std::int32_t side) {
+  const std::int32_t map = mMap ? mMap->mPoints[side & 1] : 0;
+  const TScriptNamedValue values[] = {{"SIDE", side & 1}, {"POINTS", map}, {"", 0}};
+  bool found = false;
+  const std::int32_t points = CallScriptFunction("FORCE_POINTS_CALLBACK", mScenarioScript, values, &found);
+  return found && points >= 0 ? points : map;
+}
+
 // The force points of the side to move (FORCE_POINTS_CALLBACK may replace the map's) and the force
 // panel's buttons; the camera looks at the map's centre.
 void CBattleDisplay::SetupForcePurchase() {
   const std::int32_t side = mSideToMove & 1;
   for (std::uint32_t s = 0; s < MAX_BATTLE_SIDES; ++s) mForcePoints[s] = mMap ? mMap->mPoints[s] : 0;
-  const TScriptNamedValue values[] = {{"SIDE", side}, {"POINTS", mForcePoints[side]}, {"", 0}};
-  bool found = false;
-  std::int32_t points = CallScriptFunction("FORCE_POINTS_CALLBACK", mScenarioScript, values, &found);
-  if (found && points >= 0) mForcePoints[side] = points;
+  mForcePoints[side] = SideForcePoints(side);
   if (mMap) {
     mCameraTarget[0] = static_cast<float>(mMap->GetWidth()) / 2.0f;
     mCameraTarget[1] = static_cast<float>(mMap->GetHeight()) / 2.0f;

@@ -41,6 +41,9 @@ struct TBattleTurnState {
   std::uint8_t mKeepVisibility = 0;
   // The computer is done with a turn that is replayed: the frame ends it after its tick.
   std::uint8_t mComputerTurnOver = 0;
+  // While the end of a turn runs, the tick the turn ended at (-1 otherwise): a turn sent from
+  // within its end names it, though the clock starts again for the next side.
+  std::int32_t mEndingTurnTick = -1;
   // The busy timer: full while the action manager works, then down one a tick.
   std::int32_t mBusyTimer = 0;
   // Frames left before the next tick may run.

@@ -35,6 +35,9 @@ namespace {
 // The wind-down after the last record: the position rises from here to -3, one a call.
 constexpr std::int32_t kWindDownStart = -45;
 constexpr std::int32_t kWindDownEnd = -3;
+// After an end record the battle stands still, ticking no more, from here up to -100, one a
+// frame (CBattleDisplay::RunUpdateTick), so that the player sees where the turn ended.
+constexpr std::int32_t kEndHoldStart = -142;
 
 // The FUNCTIONs a unit's orders are: what the battle offers a unit against a tile.
 constexpr const char* kUnitOrderPrefixes[] = {"UNIT_", "TILE_", "ALL_"};
@@ -416,8 +419,18 @@ void CBattleTurnFiles::PlayTurnControlRecord(TOrderRecord& record, bool last) {
       if (!last) KernelDebugPrint("end of turn is not last order: the computer's phase follows");
       mBattle.EndTurn();
     }
+  } else if (record.function == ORDER_TURN_CONTROL_TURN_END) {
+    if (mode != GAME_MODE_VERSUS || !last) {
+      RefuseReplayedRecord(record, "the end of a turn by mail as its last record");
+      return;
+    }
+    if (!mState.mOutOfStep && record.seedBefore != CombatSeed()) {
+      KernelDebugPrint("OOS at end of turn, expecting: %X vs %X", record.seedBefore, CombatSeed());
+      ReportOutOfStep();
+    }
+    mState.mReplayPosition = kEndHoldStart;
   } else {
-    RefuseReplayedRecord(record, "a surrender or a co-operative end of turn, not turn control " +
+    RefuseReplayedRecord(record, "a surrender, a co-operative end of turn or the end of a turn by mail, not turn control " +
                                      std::to_string(record.function));
   }
 }
@@ -550,19 +563,7 @@ void CBattleTurnFiles::ReplayTurn(bool keepState) {
       ++mState.mReplayPosition;
       return;
     }
-    mState.mReplayPosition = -1;
-    mState.mReplayViewer = -1;
-    mState.mReplayIssued.clear();
-    if (mBattle.GetSyncTrace()) mBattle.GetSyncTrace()->SetPhase(0);
-    if (mode == GAME_MODE_LOCAL) {
-      KernelDebugPrint("SIDE 0");
-      mState.mTurnOrderCount = 0;
-    }
-    if (mState.mOutOfStep && multiplayer) {
-      mBattle.Lobby().LogGameInfo();
-      mBattle.Metrics().UploadErrorLog();
-    }
-    if (mState.mWinner == NO_WINNER) mBattle.EndTurn();
+    FinishReplay();
     return;
   }
   if (mState.mReplayPosition < 0) return;
@@ -579,8 +580,29 @@ void CBattleTurnFiles::ReplayTurn(bool keepState) {
     TOrderRecord record = mState.mReplayOrders.front();
     mState.mReplayOrders.erase(mState.mReplayOrders.begin());
     ReplayRecord(record, mState.mReplayOrders.empty());
-    if (mState.mReplayOrders.empty()) mState.mReplayPosition = kWindDownStart;
+    if (mState.mReplayOrders.empty() && mState.mReplayPosition >= 0) mState.mReplayPosition = kWindDownStart;
+    if (mState.mReplayPosition < kWindDownStart) return;
   }
+}
+
+// The replayed turn is over (its wind-down ran out, or its end record came): the turn ends here
+// as it ended for its sender, unless the battle ended within it.
+void CBattleTurnFiles::FinishReplay() {
+  const std::int32_t mode = mBattle.Game().GetGameMode();
+  const bool multiplayer = mode == GAME_MODE_VERSUS || mode == GAME_MODE_COOP;
+  mState.mReplayPosition = -1;
+  mState.mReplayViewer = -1;
+  mState.mReplayIssued.clear();
+  if (mBattle.GetSyncTrace()) mBattle.GetSyncTrace()->SetPhase(0);
+  if (mode == GAME_MODE_LOCAL) {
+    KernelDebugPrint("SIDE 0");
+    mState.mTurnOrderCount = 0;
+  }
+  if (mState.mOutOfStep && multiplayer) {
+    mBattle.Lobby().LogGameInfo();
+    mBattle.Metrics().UploadErrorLog();
+  }
+  if (mState.mWinner == NO_WINNER) mBattle.EndTurn();
 }
 
 // The battle back to the state its turn started from (the main store).

@@ -57,8 +57,19 @@ ETurnSection Refuse(ETurnSection result, const std::string& why, std::string* er
 // WriteReplay reports records out of tick order to the log and the error-log upload. The readers
 // take a received file (parsed in the untrusted mode): a damaged section changes nothing and gives
 // ETurnSection::Damaged with the reason in `error`.
-void CBattleTurnFiles::WriteReplay(std::FILE* file) {
-  const std::uint32_t mask = WriteReplaySection(file, mState.mReplayOrders, mBattle.GetSyncTrace());
+void CBattleTurnFiles::WriteReplay(std::FILE* file, bool withEnd) {
+  std::vector<TOrderRecord> records = mState.mReplayOrders;
+  if (withEnd) {
+    // The turn ends where it ended here, not where the receiver's replay would let it run
+    // out: a hook that draws every tick then draws as often on both machines.
+    TOrderRecord end;
+    end.kind = ORDER_KIND_TURN_CONTROL;
+    end.function = ORDER_TURN_CONTROL_TURN_END;
+    end.tick = mState.mEndingTurnTick >= 0 ? mState.mEndingTurnTick : mState.mTurnTick;
+    end.seedBefore = end.seedAfter = CombatSeed();
+    records.push_back(end);
+  }
+  const std::uint32_t mask = WriteReplaySection(file, records, mBattle.GetSyncTrace());
   if (mask == 0) return;
   // The records went out all the same: the receiver drops what is out of order, and the log
   // tells which game it was.
@@ -167,7 +178,7 @@ bool CBattleTurnFiles::WriteTurnBytes(bool chatOnly, std::vector<std::uint8_t>& 
   // for the turn may have to be sent again (a failed upload) and must replay from it then.
   if (mState.mForcePhase == 0 && !chatOnly) initial.CopyTo(mBattle.StateStore().GetStore());
   if (saved) {
-    WriteReplay(file);
+    WriteReplay(file, !chatOnly && mState.mForcePhase == 0 && mBattle.Game().GetGameMode() == GAME_MODE_VERSUS);
     WriteMPChat(file);
     WriteMPForce(file);
     // A force step has no turn that began from a state: the receiver sets its battle up anew.

@@ -25,7 +25,7 @@ class CBattleTurnFiles : public CBattleScreenPart {
   using CBattleScreenPart::CBattleScreenPart;
 
   // Turn-file sections and the sending of a turn (battle/turns/BattleTurnFiles.cpp).
-  void WriteReplay(std::FILE* file);
+  void WriteReplay(std::FILE* file, bool withEnd = false);
   void WriteMPChat(std::FILE* file);
   void WriteMPForce(std::FILE* file);
   ETurnSection ReadReplay(CParserFile& file, std::string* error = nullptr);
@@ -47,6 +47,7 @@ class CBattleTurnFiles : public CBattleScreenPart {
   void ViewReplayFromOwnSide();
   void StartReplayTrace();
   void RestoreTurnStart();
+  void FinishReplay();
   void ReportOutOfStep();
   bool CheckUnitOrderRecord(const TOrderRecord& record, std::string& expected);
   // The headless runner's hold on the turns it plays and replays.
@@ -57,11 +58,13 @@ class CBattleTurnFiles : public CBattleScreenPart {
 
   // The turn this machine sends and the other player's answer to it
   // (battle/turns/BattleReceivedTurn.cpp).
-  std::string UnitsDigest();
+  std::vector<std::pair<std::string, std::string>> BattleFields();
   std::string SentTurnNote(bool withEnd);
   bool ReadSentTurnNote(TSentTurnNote& out);
   bool CheckReceivedChat(const TSentTurnNote& note, const std::vector<TChatMessage>& chat, std::string& why);
   bool CheckReceivedStart(const TSentTurnNote& note, bool hasStart, std::string& why);
+  bool CheckReceivedForce(const TSentTurnNote& note, const TForceSection& force, std::string& why);
+  bool CheckForceChoice(const TForceSection& force, std::string& why);
   void RefuseReceivedTurn(const std::string& why);
   void ForgetTurnRefusal();
 

@@ -255,6 +255,7 @@ void CBattleDisplay::EndTurn() {
     return;
   }
 
+  mEndingTurnTick = mTurnTick;
   const std::uint32_t reveal = mPreviewMode ? kRevealAll : 0u;
   if (mode == GAME_MODE_COOP && !IsPreviewOrEditor()) {
     mCoopPhase = (mCoopPhase + 1) % 3;
@@ -365,4 +366,5 @@ void CBattleDisplay::EndTurn() {
   if (mEditorMode) mCameraTarget[0] = mCameraTarget[1] = 17.0f;
   if (mCoopPhase != 2) mCoopResigned = 0;
   mKeepVisibility = 0;
+  mEndingTurnTick = -1;
 }

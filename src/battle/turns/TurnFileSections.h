@@ -60,8 +60,14 @@ CKString ChatTextFromBytes(const std::uint8_t* bytes, std::uint32_t count);
 struct TSentTurnNote {
   bool hasEnd = false;
   std::int32_t halfTurn = 0;
-  std::string units;  // CBattleTurnFiles::UnitsDigest
+  // What the battle reads (CBattleTurnFiles::BattleFields): each field's name and the hash of
+  // its values, in the order they are compared.
+  std::vector<std::pair<std::string, std::string>> fields;
   std::vector<TChatMessage> chat;
+  // The force this machine chose in a force step: its side and each placement's choice.
+  bool hasForce = false;
+  std::int32_t forceSide = -1;
+  std::string forceChosen;
 };
 
 // The "[REPLAY]" section's orders and, when it had one, the "[TRACE]" section.

@@ -371,8 +371,10 @@ TEST_F(ReplayTurnTest, ARecordOfAKindNoOrderHasIsRefusedAtItsPlace) {
       {"a number between kinds", 2, 999, "an order of a known kind, not kind 2"},
       {"a number past the last kind", ORDER_KIND_LIMIT, 999, "an order of a known kind, not kind 6"},
       {"a negative number", -1, 999, "an order of a known kind, not kind -1"},
-      {"a turn control of no sub-kind", ORDER_KIND_TURN_CONTROL, 2,
-       "a surrender or a co-operative end of turn, not turn control 2"},
+      {"a turn control of no sub-kind", ORDER_KIND_TURN_CONTROL, 3,
+       "a surrender, a co-operative end of turn or the end of a turn by mail, not turn control 3"},
+      {"the end of a turn by mail before another record", ORDER_KIND_TURN_CONTROL, ORDER_TURN_CONTROL_TURN_END,
+       "the end of a turn by mail as its last record"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

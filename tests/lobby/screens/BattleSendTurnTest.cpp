@@ -14,8 +14,10 @@
 #include "battle/orders/OrderRecord.h"
 #include "ui/manager/UIManager.h"
 #include "ui/UITypes.h"
+#include "world/combat/Combat.h"
 #include "world/map/BattleMap.h"
 #include "world/state/BattleState.h"
+#include "world/units/SquadTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -644,6 +646,18 @@ TEST_F(ReceivedTurnCheckTest, OnlyTheAnswerThatStartsWhereTheSentTurnEndedIsTake
     return SendAndTake(bob, *battle, u"here it comes");
   };
   const std::string honest = answer([](CBattleDisplay&) {});
+  // A forged start: the state the answer says it began from, changed in one field.
+  const auto start = [&](const std::function<void(CBattleDisplay&)>& change) {
+    return answer([&](CBattleDisplay& battle) {
+      BattleState played;
+      battle.StateStore().WriteBattleStateAside(played);
+      battle.TurnFiles().RestoreTurnStart();
+      change(battle);
+      battle.StateStore().GetStore().Free();
+      battle.StateStore().WriteBattleState();
+      battle.StateStore().ReadBattleState(&played, true);
+    });
+  };
   const struct {
     const char* name;
     std::string body;
@@ -654,6 +668,22 @@ TEST_F(ReceivedTurnCheckTest, OnlyTheAnswerThatStartsWhereTheSentTurnEndedIsTake
          for (std::uint32_t i = 0; i < side.mUnitCount; ++i) side.mUnits[i].mDead = 1;
          battle.StateStore().GetStore().Free();
          battle.StateStore().WriteBattleState();
+       })},
+      {"the sender the winner at the start", start([](CBattleDisplay& battle) { ScreenState(battle).mWinner = 1; })},
+      {"another seed at the start", start([](CBattleDisplay& battle) { battle.GetCombat()->mSeed ^= 0x5A5Au; })},
+      {"the receiver's units crippled at the start",
+       start([](CBattleDisplay& battle) {
+         CSide& side = battle.GetSide(0);
+         for (std::uint32_t i = 0; i < side.mUnitCount; ++i) {
+           side.mUnits[i].SetSquadDef(esaAP, 0);
+           side.mUnits[i].SetSquadDef(esaLOS, 0);
+         }
+       })},
+      {"the sender's units with ten times their action points",
+       start([](CBattleDisplay& battle) {
+         CSide& side = battle.GetSide(1);
+         for (std::uint32_t i = 0; i < side.mUnitCount; ++i)
+           side.mUnits[i].SetSquadDef(esaAP, 10 * side.mUnits[i].GetBaseSquadDef(esaAP));
        })},
       {"an old turn again", second},
       {"a line in the receiver's name", answer([](CBattleDisplay& battle) {
