@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-namespace {
+namespace xwindow_order_choice {
 
 using namespace xwindow;
 using testsupport::DataFolder;
@@ -82,4 +82,4 @@ TEST(XWindowOrderChoiceTest, AMoveTooFarShowsItsCostInRedAndOneClickChoosesAnoth
   chosen.WritePng(std::string(SALIENT_ARTEFACT_DIR) + "/x-window-order-choice-chosen.png");
 }
 
-}  // namespace
+}  // namespace xwindow_order_choice
