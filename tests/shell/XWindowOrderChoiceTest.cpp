@@ -58,12 +58,13 @@ TEST(XWindowOrderChoiceTest, AMoveTooFarShowsItsCostInRedAndOneClickChoosesAnoth
   // The far field behind the farm: the rifles' Move there costs more than their 20 points.
   // The order column opens round the pointer; its Move shows its cost in red.
   const TUIRect menu{200, 0, 240, 160};
-  ASSERT_LT(CountNear(watch.Screen(), menu, kCostRed, 40), 10u) << "red before any order is offered";
+  // (The cost's digits are small and smoothed: a few pixels of them are the red itself.)
+  ASSERT_LT(CountNear(watch.Screen(), menu, kCostRed, 40), 4u) << "red before any order is offered";
   clickAt(300, 80);
   TXwdImage offered;
   EXPECT_TRUE(watch.WaitFor([&](const TXwdImage& image) {
     offered = image;
-    return CountNear(image, menu, kCostRed, 40) >= 10;
+    return CountNear(image, menu, kCostRed, 40) >= 4;
   })) << "red cost pixels " << CountNear(offered, menu, kCostRed, 40);
   offered.WritePng(std::string(SALIENT_ARTEFACT_DIR) + "/x-window-order-choice-too-far.png");
 
