@@ -417,9 +417,10 @@ class CCScript final : public CScriptFunctionHandler {
   void Arguments(const TScriptCallRun& run, int32_t* args);
   int32_t ArrayLeaves(int32_t index);
   int32_t ArrayEntry(const TScriptNode& n);
-  // The index is itself evaluated; out of Eval's frame there.
-  int32_t ArrayIndexedHot(const TScriptNode& n);
+  // The index is itself evaluated: out of the frames of Eval and Execute, which each level of a
+  // nested expression and each FUNCTION of a recursion hold.
   __attribute__((noinline)) int32_t ArrayIndexed(const TScriptNode& n);
+  __attribute__((noinline)) void ArraySetIndexed(const TScriptOp& op);
   // The built-in of an array write whose index came out of range, called with the index and
   // value as they came out.
   __attribute__((noinline)) void ArraySetOutside(const TScriptCallRun& run, int32_t entry, int32_t value);

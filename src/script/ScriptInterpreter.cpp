@@ -93,7 +93,7 @@ SCRIPT_HOT int32_t CCScript::Operand(const int32_t* value, int32_t index) {
   if (static_cast<uint8_t>(n.run - eRunCall) > eRunArrayIndexed - eRunCall) return Eval(index);
   switch (n.run) {
     case eRunArrayEntry: return ArrayEntry(n);
-    case eRunArrayIndexed: return ArrayIndexedHot(n);
+    case eRunArrayIndexed: return ArrayIndexed(n);
     case eRunArrayLeaves: return ArrayLeaves(n.a);
     case eRunCall: return Call<false>(n.a);
     case eRunCallLeaves: return Call<true>(n.a);
@@ -214,7 +214,7 @@ SCRIPT_HOT int32_t CCScript::ArrayEntry(const TScriptNode& n) {
 
 // The same with the index worked out first (GetArray(j + 1)); the record's other arguments are
 // leaves. Outside, the built-in is called with the index as it came out, never evaluated again.
-SCRIPT_HOT int32_t CCScript::ArrayIndexedHot(const TScriptNode& n) {
+int32_t CCScript::ArrayIndexed(const TScriptNode& n) {
   // An index next to a variable (j + 1, j - 1) is the common one: worked out here, without Eval.
   const TScriptNode& index = mNodes.mArray[n.a];
   uint32_t entry;
@@ -233,6 +233,19 @@ SCRIPT_HOT int32_t CCScript::ArrayIndexedHot(const TScriptNode& n) {
   return run.entry(run.handler, run.id, args, run.count, mCurrentInstance);
 }
 
+// Apart from Execute, whose frame each FUNCTION called in a script's own recursion holds.
+void CCScript::ArraySetIndexed(const TScriptOp& op) {
+  // The arguments in their order: the index, then the value (the others are leaves).
+  const TScriptCallRun& run = mCallRuns.mArray[op.a];
+  const int32_t entry = Operand(op.left, run.nodes[0]);
+  const int32_t value = Operand(op.right, run.nodes[run.array.valueArg]);
+  if (static_cast<uint32_t>(entry) < run.array.length && !gScriptProfiling) [[likely]] {
+    op.slot[static_cast<uint32_t>(entry)] = value;
+  } else {
+    ArraySetOutside(run, entry, value);
+  }
+}
+
 void CCScript::ArraySetOutside(const TScriptCallRun& run, int32_t entry, int32_t value) {
   int32_t args[SCRIPT_MAX_PARAMS];
   for (int32_t i = 0; i < run.count; ++i) args[i] = run.values[i] ? *run.values[i] : 0;
@@ -241,7 +254,6 @@ void CCScript::ArraySetOutside(const TScriptCallRun& run, int32_t entry, int32_t
   run.entry(run.handler, run.id, args, run.count, mCurrentInstance);
 }
 
-int32_t CCScript::ArrayIndexed(const TScriptNode& n) { return ArrayIndexedHot(n); }
 
 template <bool kLeaves>
 int32_t CCScript::CallBody(const TScriptCallRun& run) {
@@ -412,18 +424,9 @@ OpBreak:
     }
     SCRIPT_NEXT;
   }
-  SCRIPT_MARKABLE(ArraySetIndexed) {
-    // The arguments in their order: the index, then the value (the others are leaves).
-    const TScriptCallRun& run = mCallRuns.mArray[ip->a];
-    const int32_t entry = Operand(ip->left, run.nodes[0]);
-    const int32_t value = Operand(ip->right, run.nodes[run.array.valueArg]);
-    if (static_cast<uint32_t>(entry) < run.array.length && !gScriptProfiling) [[likely]] {
-      ip->slot[static_cast<uint32_t>(entry)] = value;
-    } else {
-      ArraySetOutside(run, entry, value);
-    }
-    SCRIPT_NEXT;
-  }
+  SCRIPT_MARKABLE(ArraySetIndexed)
+  ArraySetIndexed(*ip);
+  SCRIPT_NEXT;
   SCRIPT_MARKABLE(Fail)
   ActionError(ip->a);
   SCRIPT_MARKABLE(Return)
