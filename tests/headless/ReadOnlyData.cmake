@@ -6,7 +6,9 @@
 # (a scratch folder).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-file(COPY ${SOURCE}/data DESTINATION ${WORK})
+# (Without the model caches an older run may have left beside the models in a checkout: they are
+# not part of the data, and a run would read them rather than make its own.)
+file(COPY ${SOURCE}/data DESTINATION ${WORK} REGEX "\\.[Ss][45][Ff]$" EXCLUDE)
 set(data ${WORK}/data)
 set(ENV{SALIENT_DOCUMENTS} ${WORK}/documents)
 set(ENV{XDG_CACHE_HOME} ${WORK}/cache)
