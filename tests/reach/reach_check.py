@@ -132,7 +132,7 @@ def inlined_functions(program, linked):
     dump = subprocess.Popen(["readelf", "--debug-dump=info", "--wide", program], stdout=subprocess.PIPE,
                             text=True, errors="replace")
     names = {}      # DIE offset -> linkage name (or plain name)
-    origins = {}    # DIE offset -> abstract origin or specification
+    origins = {}    # DIE offset -> the DIE it completes (its abstract origin or declaration)
     inlined = []    # (top-level function DIE, origin) for every inlined subroutine
     top_alive = {}  # top-level function DIE -> alive
     top_ranges = {}  # top-level function DIE -> its range list, for a body in pieces
